@@ -1,0 +1,6 @@
+#include <cstdio>
+
+int main() {
+    std::puts("Vindle: headless build");
+    return 0;
+}

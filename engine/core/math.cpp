@@ -1,0 +1,3 @@
+#include "engine/core/math.hpp"
+
+// The math types are header-only; this unit keeps the library non-empty until the rest lands.

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string_view>
 
+#include "engine/core/json.hpp"
+
 namespace eng {
 
 enum class Ease : std::int32_t {
@@ -67,6 +69,13 @@ inline constexpr std::array<std::string_view, 38> kEaseNames = {
     "INTERNAL_Zero", "INTERNAL_Custom",
 };
 static_assert(static_cast<std::size_t>(Ease::INTERNAL_Custom) + 1 == kEaseNames.size());
+
+// Level data and tuning files store eases by name.
+template <>
+struct EnumNames<Ease> {
+    static constexpr std::string_view typeName = "Ease";
+    static constexpr auto entries = EnumEntriesFromNames<Ease>(kEaseNames);
+};
 
 /// The kind's name; empty for a number outside the set.
 constexpr std::string_view EaseToString(Ease ease) {

@@ -1,0 +1,35 @@
+#include "levels/level_loader.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LevelLoader, CategoryOfATemplateName) {
+    struct Case {
+        const char* name;
+        const char* category;
+    };
+    const Case cases[] = {
+        {"TargetHole", "Holes"},
+        {"Hole", "Holes"},
+        {"CoinHole", "Holes"},  // "Hole" wins over the item set
+        {"Coin", "Items"},
+        {"Jetpack", "Items"},
+        {"LockedTarget", "Items"},
+        {"CheckPoint", "Items"},
+        {"Peg", "Obstacles"},
+        {"FixedPeg", "Obstacles"},
+        {"Barrier", "Obstacles"},
+        {"Thorn", ""},
+        {"Cutter", ""},
+        {"coin", ""},     // case-sensitive
+        {"JetPack", ""},  // the class name, not the template's
+        {"Coins", ""},    // exact, not a prefix
+        {"hole", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vindle::LevelLoader::GetCategoryForObject(c.name), c.category) << c.name;
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// Transform hierarchy: world and local poses, re-parenting, Euler angles and the change counter.
+
+#include "engine/scene/transform.hpp"
+
+#include <cmath>
+#include <stdexcept>
+
+#include <gmock/gmock.h>
+
+#include "tests/engine/scene/scene_fixture.hpp"
+
+using namespace eng;
+using eng::test::SceneTest;
+using ::testing::ElementsAre;
+
+namespace {
+
+void ExpectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+class TransformTest : public SceneTest {
+protected:
+    // A parent moved to (10, 0, 0), turned 90 degrees about z and scaled (2, 3, 1).
+    Transform& MakeParent() {
+        Transform& p = CreateObject("Parent").GetTransform();
+        p.SetLocalPosition({10, 0, 0});
+        p.SetLocalEulerAngles({0, 0, 90});
+        p.SetLocalScale({2, 3, 1});
+        return p;
+    }
+};
+
+TEST_F(TransformTest, WorldPoseComposesThroughTheHierarchy) {
+    Transform& parent = MakeParent();
+    Transform& child = CreateObject("Child", &parent).GetTransform();
+    child.SetLocalPosition({1, 1, 0});
+    // Scaled to (2, 3), then turned: local x runs along world y, local y along world -x.
+    ExpectNear(child.Position(), {7, 2, 0});
+    EXPECT_NEAR(child.EulerAngles().z, 90, 1e-3);
+    ExpectNear(child.LossyScale(), {2, 3, 1});
+    ExpectNear(child.Up(), {-1, 0, 0});
+    ExpectNear(child.Right(), {0, 1, 0});
+    ExpectNear(parent.InverseTransformPoint(child.Position()), {1, 1, 0});
+    ExpectNear(parent.TransformDirection({1, 0, 0}), {0, 1, 0});
+
+    child.SetPosition({10, 6, 0});
+    ExpectNear(child.LocalPosition(), {3, 0, 0});
+    child.SetEulerAngles({0, 0, 30});
+    EXPECT_NEAR(child.LocalEulerAngles().z, 300, 1e-3);
+}
+
+TEST_F(TransformTest, EulerAnglesReadBackInZeroTo360) {
+    struct Case {
+        Vec3 set;
+        Vec3 read;
+    } cases[] = {
+        {{0, 0, -30}, {0, 0, 330}},
+        {{0, 0, 450}, {0, 0, 90}},
+        {{-10, 20, 0}, {350, 20, 0}},
+    };
+    Transform& t = CreateObject("T").GetTransform();
+    for (const Case& c : cases) {
+        t.SetEulerAngles(c.set);
+        ExpectNear(t.EulerAngles(), c.read, 1e-3f);
+        ExpectNear(t.LocalEulerAngles(), c.read, 1e-3f);
+    }
+}
+
+TEST_F(TransformTest, RotateTurnsAboutTheObjectsOwnAxes) {
+    Transform& t = CreateObject("Coin").GetTransform();
+    t.SetEulerAngles({0, 0, 90});
+    t.Rotate({0, 90, 0});  // about its own y, which points along world -x
+    ExpectNear(t.Up(), {-1, 0, 0});
+    ExpectNear(t.Forward(), {0, 1, 0});
+}
+
+TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalOne) {
+    Transform& parent = MakeParent();
+    // Angles stay axis-aligned: under a turned, unevenly scaled parent other angles would need
+    // a skew no transform can hold.
+    struct Case {
+        bool worldPositionStays;
+        Vec3 position, scale;
+        float angleZ;
+    } cases[] = {
+        {true, {3, 4, 5}, {1, 1, 1}, 180},
+        {false, {7, 2, 5}, {2, 3, 1}, 270},  // local (1, 1, 5), 180 degrees, unit scale
+    };
+    for (const Case& c : cases) {
+        Transform& t = CreateObject("T").GetTransform();
+        t.SetLocalPosition({3, 4, 5});
+        t.SetLocalEulerAngles({0, 0, 180});
+        if (!c.worldPositionStays)
+            t.SetLocalPosition({1, 1, 5});
+        t.SetParent(&parent, c.worldPositionStays);
+        EXPECT_EQ(t.Parent(), &parent);
+        ExpectNear(t.Position(), c.position);
+        ExpectNear(t.LossyScale(), c.scale);
+        EXPECT_NEAR(t.EulerAngles().z, c.angleZ, 1e-3);
+        // And back out to the root keeps the world pose.
+        const Vec3 before = t.Position();
+        t.SetParent(nullptr);
+        ExpectNear(t.Position(), before);
+        ExpectNear(t.LossyScale(), c.scale);
+    }
+}
+
+TEST_F(TransformTest, SetParentRefusesCycles) {
+    Transform& a = CreateObject("A").GetTransform();
+    Transform& b = CreateObject("B", &a).GetTransform();
+    a.SetParent(&b);
+    a.SetParent(&a);
+    EXPECT_EQ(a.Parent(), nullptr);
+    EXPECT_EQ(b.Parent(), &a);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "cannot become a child"), 2);
+}
+
+TEST_F(TransformTest, ZeroScaledParentGivesFiniteLocalPoints) {
+    Transform& board = CreateObject("Board").GetTransform();
+    board.SetLocalScale({0, 0, 1});
+    board.SetLocalPosition({1, 2, 3});
+    Transform& child = CreateObject("Peg", &board).GetTransform();
+    child.SetPosition({5, 5, 5});
+    ExpectNear(child.LocalPosition(), {0, 0, 2});
+    ExpectNear(child.Position(), {1, 2, 5});
+    child.SetParent(nullptr);
+    child.SetParent(&board);
+    EXPECT_TRUE(std::isfinite(child.LocalScale().x));
+}
+
+TEST_F(TransformTest, VersionChangesWithOwnOrAncestorPoseOnly) {
+    Transform& root = CreateObject("Root").GetTransform();
+    Transform& mid = CreateObject("Mid", &root).GetTransform();
+    Transform& leaf = CreateObject("Leaf", &mid).GetTransform();
+    Transform& other = CreateObject("Other").GetTransform();
+
+    std::uint64_t seen = leaf.Version();
+    (void)leaf.Position();
+    EXPECT_EQ(leaf.Version(), seen);  // reads change nothing
+    other.SetLocalPosition({1, 0, 0});
+    EXPECT_EQ(leaf.Version(), seen);
+
+    auto changes = [&](auto&& act) {
+        act();
+        const bool changed = leaf.Version() != seen;
+        seen = leaf.Version();
+        return changed;
+    };
+    EXPECT_TRUE(changes([&] { root.SetLocalPosition({0, 1, 0}); }));
+    EXPECT_TRUE(changes([&] { mid.Rotate({0, 0, 10}); }));
+    EXPECT_TRUE(changes([&] { leaf.SetLocalScale({2, 2, 2}); }));
+    EXPECT_TRUE(changes([&] { mid.SetParent(&other); }));  // to a parent with an older stamp
+    EXPECT_TRUE(changes([&] { other.SetLocalPosition({4, 0, 0}); }));
+    EXPECT_FALSE(changes([&] { root.SetLocalPosition({9, 9, 9}); }));  // no longer above it
+    ExpectNear(leaf.Position(), {3, 1, 0});  // Mid kept its world place, then Other moved
+}
+
+TEST_F(TransformTest, ChildrenFindAndSiblingOrder) {
+    Transform& root = CreateObject("Root").GetTransform();
+    Transform& a = CreateObject("A", &root).GetTransform();
+    Transform& b = CreateObject("B", &root).GetTransform();
+    Transform& c = CreateObject("C", &root).GetTransform();
+    Transform& deep = CreateObject("Deep", &b).GetTransform();
+
+    EXPECT_EQ(root.Find("B"), &b);
+    EXPECT_EQ(root.Find("B/Deep"), &deep);
+    EXPECT_EQ(root.Find("Deep"), nullptr);  // direct children only
+    EXPECT_EQ(root.Find("A/Deep"), nullptr);
+
+    c.SetSiblingIndex(0);
+    a.SetSiblingIndex(99);
+    std::vector<std::string> order;
+    for (int i = 0; i < root.ChildCount(); ++i)
+        order.push_back(root.GetChild(i)->GetSceneObject().Name());
+    EXPECT_THAT(order, ElementsAre("C", "B", "A"));
+    EXPECT_EQ(b.GetSiblingIndex(), 1);
+    EXPECT_THROW(root.GetChild(3), std::out_of_range);
+
+    // Roots are ordered within their scene the same way.
+    Transform& second = CreateObject("Second").GetTransform();
+    const int last = second.GetSiblingIndex();
+    second.SetSiblingIndex(0);
+    EXPECT_EQ(second.GetSiblingIndex(), 0);
+    EXPECT_EQ(root.GetSiblingIndex(), 1);
+    EXPECT_GT(last, 0);
+}
+
+TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates) {
+    Transform& hidden = CreateObject("Hidden").GetTransform();
+    hidden.GetSceneObject().SetActive(false);
+    SceneObject& o = CreateObject("O");
+    Record(o, "O");
+    o.GetTransform().SetParent(&hidden);
+    EXPECT_FALSE(o.ActiveInHierarchy());
+    EXPECT_TRUE(o.ActiveSelf());
+    o.GetTransform().SetParent(nullptr);
+    EXPECT_THAT(journal.lines, ElementsAre("O.Awake", "O.OnEnable", "O.OnDisable", "O.OnEnable"));
+}
+
+}  // namespace

@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/scene/transform.hpp"
+
 namespace vindle {
 namespace {
 
@@ -63,6 +65,21 @@ LevelData LevelData::DefaultLevelData(std::string name, bool isChunk) {
     data.name = std::move(name);
     data.isChunk = isChunk;
     data.type = LevelType::SingleScreen;
+    return data;
+}
+
+void TransformData::ApplyTransform(eng::Transform& transform, bool canBeScaled) const {
+    transform.SetPosition({position.x, position.y, transform.Position().z});
+    transform.SetEulerAngles(rotation);
+    if (canBeScaled)
+        transform.SetLocalScale(scale);
+}
+
+TransformData TransformData::GetFromTransform(const eng::Transform& transform) {
+    TransformData data;
+    data.position = transform.Position();
+    data.scale = transform.LocalScale();
+    data.rotation = transform.EulerAngles();
     return data;
 }
 

@@ -70,6 +70,10 @@ struct eng::EnumNames<vindle::PairedTarget> {
     };
 };
 
+namespace eng {
+class Transform;
+}
+
 namespace vindle {
 
 /// Placement of an object. The z of `position` is stored but never applied: an object keeps
@@ -80,6 +84,13 @@ struct TransformData {
     eng::Vec3 scale = eng::Vec3::One();
     /// Euler angles in degrees, each in [0, 360) when captured.
     eng::Vec3 rotation;
+
+    /// World x and y from the record (the transform keeps its own z), the world rotation from
+    /// the angles, and the local scale only when `canBeScaled`.
+    void ApplyTransform(eng::Transform& transform, bool canBeScaled) const;
+    /// The transform's world position, its world rotation as angles in [0, 360) and its local
+    /// scale.
+    static TransformData GetFromTransform(const eng::Transform& transform);
 };
 
 struct LevelObjectBehaviorData {

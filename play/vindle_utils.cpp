@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/core/log.hpp"
+#include "engine/scene/transform.hpp"
 
 namespace vindle::VindleUtils {
 namespace {
@@ -104,6 +105,48 @@ std::vector<eng::Vec3> GetPositions(float mass, float gravityScale, eng::Vec3 di
     GetPositions(mass, gravityScale, direction, startPosition, force, steps, initialStepTime,
                  stepDistance, gravity, points);
     return points;
+}
+
+eng::Vec3 GetPositionWithNewZ(const eng::Transform& transform, float newZ) {
+    eng::Vec3 position = transform.Position();
+    position.z = newZ;
+    return position;
+}
+
+bool ComparePositionsWithoutZ(const eng::Transform& transform, eng::Vec3 position) {
+    const eng::Vec3 own = transform.Position();
+    const float dx = own.x - position.x;
+    const float dy = own.y - position.y;
+    return dx * dx + dy * dy < 9.9999994e-11f;
+}
+
+void SetZRotation(eng::Transform& transform, float zValue) {
+    eng::Vec3 angles = transform.EulerAngles();
+    angles.z = zValue;
+    transform.SetEulerAngles(angles);
+}
+
+float GetZRotation(const eng::Transform& transform) {
+    return transform.EulerAngles().z;
+}
+
+int GetWeightedRandom(std::span<const float> weights) {
+    return GetWeightedRandom(weights, eng::Random::Generator());
+}
+
+int GetWeightedRandom(std::span<const float> weights, eng::Rng& random) {
+    if (weights.empty())
+        throw std::invalid_argument("GetWeightedRandom needs at least one weight");
+    float sum = 0;
+    for (float w : weights)
+        sum += w;
+    float r = random.Range(0.0f, sum);
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        r -= weights[i];
+        if (r < 0)
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(weights.size() - 1);
 }
 
 namespace detail {

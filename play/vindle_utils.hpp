@@ -1,7 +1,12 @@
 #pragma once
-// Level parameters to and from text, their typed look-up, and launch trajectories.
+// Level parameters to and from text, their typed look-up, launch trajectories, transform
+// helpers and random choice.
 
+#include <cstddef>
+#include <iterator>
 #include <optional>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,6 +15,11 @@
 
 #include "engine/core/json.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/random.hpp"
+
+namespace eng {
+class Transform;
+}
 
 namespace vindle {
 
@@ -59,6 +69,34 @@ void GetPositions(float mass, float gravityScale, eng::Vec3 direction, eng::Vec3
 std::vector<eng::Vec3> GetPositions(float mass, float gravityScale, eng::Vec3 direction,
                                     eng::Vec3 startPosition, float force, int steps,
                                     float initialStepTime, float stepDistance, eng::Vec2 gravity);
+
+/// The transform's world position with z replaced.
+eng::Vec3 GetPositionWithNewZ(const eng::Transform& transform, float newZ);
+
+/// Whether the transform's world position and `position` agree in x and y: squared distance
+/// below 9.9999994e-11, the single-precision square of 0.00001.
+bool ComparePositionsWithoutZ(const eng::Transform& transform, eng::Vec3 position);
+
+/// Sets the world z angle (degrees), keeping the x and y angles.
+void SetZRotation(eng::Transform& transform, float zValue);
+/// The world z angle in degrees, in [0, 360).
+float GetZRotation(const eng::Transform& transform);
+
+/// An index drawn with probability in proportion to its weight, from the cosmetic generator
+/// or from `random`. The draw covers [0, sum] with both ends, and a draw of exactly the sum
+/// falls through to the last index whatever its weight. Throws std::invalid_argument for no
+/// weights.
+int GetWeightedRandom(std::span<const float> weights);
+int GetWeightedRandom(std::span<const float> weights, eng::Rng& random);
+
+/// A copy of an element drawn uniformly, from the cosmetic generator or from `random`. Throws
+/// std::invalid_argument for an empty range.
+template <class Range>
+auto GetRandomElement(const Range& elements, eng::Rng& random);
+template <class Range>
+auto GetRandomElement(const Range& elements) {
+    return GetRandomElement(elements, eng::Random::Generator());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Implementation.
@@ -143,6 +181,17 @@ std::string GetFromObject(const T& value) {
     } else {
         static_assert(detail::kUnsupported<T>, "no parameter text for this type");
     }
+}
+
+template <class Range>
+auto GetRandomElement(const Range& elements, eng::Rng& random) {
+    const auto count = std::size(elements);
+    if (count == 0)
+        throw std::invalid_argument("GetRandomElement needs at least one element");
+    const int index = random.Range(0, static_cast<int>(count));
+    auto it = std::begin(elements);
+    std::advance(it, index);
+    return *it;
 }
 
 }  // namespace VindleUtils

@@ -1,0 +1,189 @@
+#include "levels/level_object_base.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "engine/core/log.hpp"
+#include "engine/scene/ref.hpp"
+#include "engine/scene/world.hpp"
+#include "levels/level.hpp"
+#include "tests/levels/level_object_fixture.hpp"
+#include "tests/play/hub_fixture.hpp"
+
+namespace {
+
+using eng::LogLevel;
+using eng::Vec3;
+using vindle::CoreGameController;
+using vindle::Level;
+using vindle::TransformData;
+using vindle::test::CountingBehavior;
+using vindle::test::Heading;
+using vindle::test::Record;
+using vindle::test::Sample;
+
+class LevelObjectTest : public vindle::test::HubTest {
+protected:
+    Sample& sample = eng::CreateObject("Sample(Clone)").AddComponent<Sample>();
+};
+
+TEST_F(LevelObjectTest, ParametersOverrideDefaultsAndNoneBringsEveryDefaultBack) {
+    sample.Initialize(Record(R"({"Speed": "3", "SlowTime": "False", "Heading": "Left",
+                                 "Direction": "1,2,3", "Text": "Go"})"),
+                      true);
+    EXPECT_EQ(sample.speed, 3.0f);
+    EXPECT_FALSE(sample.slowTime);
+    EXPECT_EQ(sample.heading, Heading::Left);
+    EXPECT_EQ(sample.direction, Vec3(1, 2, 3));
+    EXPECT_EQ(sample.text, "Go");
+
+    // The same pooled instance in the next level, whose record has no parameters.
+    sample.Initialize(Record(), true);
+    EXPECT_EQ(sample.Parameters(), nullptr);
+    EXPECT_EQ(sample.speed, 1.5f);
+    EXPECT_TRUE(sample.slowTime);
+    EXPECT_EQ(sample.heading, Heading::Down);
+    EXPECT_EQ(sample.direction, Vec3(0, 1, 0));
+    EXPECT_EQ(sample.text, "");
+    EXPECT_EQ(sample.parsed, 2);
+}
+
+TEST_F(LevelObjectTest, GetValueFromParameterAppliesTheKeyRule) {
+    sample.Initialize(Record(R"({"RotationSpeed": "2.5", "Bad": "abc", "lower": "4"})"), false);
+    struct Case {
+        const char* key;
+        float expected;
+        int failedCasts;
+    };
+    const Case cases[] = {
+        {"rotationSpeed", 2.5f, 0},  // stored upper-cased, asked either way
+        {"RotationSpeed", 2.5f, 0},
+        {"bad", 7, 1},      // does not convert: default, logged
+        {"missing", 7, 0},  // absent: default, quiet
+        {"lower", 7, 0},    // stored under a key the rule never makes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        eng::LogCapture log;
+        EXPECT_EQ(sample.GetValueFromParameter(c.key, 7.0f), c.expected);
+        EXPECT_EQ(log.Count(LogLevel::Error, "Failed to cast"), c.failedCasts);
+    }
+}
+
+TEST_F(LevelObjectTest, ResetPlacesTheObjectAndAppliesTheScaleOnlyWhenScalable) {
+    const TransformData placement{{3, 4, 9}, {2, 3, 1}, {0, 0, 90}};
+    for (bool scalable : {true, false}) {
+        SCOPED_TRACE(scalable);
+        eng::Transform& t = sample.GetTransform();
+        t.SetPosition({0, 0, -1});
+        t.SetEulerAngles({0, 0, 0});
+        t.SetLocalScale({1, 1, 1});
+        sample.scalable = scalable;
+        sample.GetSceneObject().SetActive(false);
+
+        sample.Initialize(Record("", placement), true);
+        EXPECT_TRUE(sample.GetSceneObject().ActiveSelf());
+        // x and y from the file, z from the template.
+        EXPECT_EQ(t.Position(), Vec3(3, 4, -1));
+        EXPECT_NEAR(t.EulerAngles().z, 90, 1e-3f);
+        EXPECT_EQ(t.LocalScale(), scalable ? Vec3(2, 3, 1) : Vec3(1, 1, 1));
+    }
+}
+
+TEST_F(LevelObjectTest, NoResetOrNoPlacementLeavesTheObjectWhereItIs) {
+    eng::Transform& t = sample.GetTransform();
+    t.SetPosition({5, 6, -1});
+    sample.Initialize(Record("", TransformData{{3, 4, 0}, {1, 1, 1}, {}}), false);
+    EXPECT_EQ(t.Position(), Vec3(5, 6, -1));
+
+    sample.GetSceneObject().SetActive(false);
+    sample.Initialize(Record(), true);
+    EXPECT_EQ(t.Position(), Vec3(5, 6, -1));
+    EXPECT_TRUE(sample.GetSceneObject().ActiveSelf());
+}
+
+TEST_F(LevelObjectTest, ResetReachesEachAttachedBehaviourOnce) {
+    auto& kept = sample.GetSceneObject().AddComponent<CountingBehavior>();
+    auto& removed = sample.GetSceneObject().AddComponent<CountingBehavior>();
+    auto& destroyed = eng::CreateObject("End").AddComponent<CountingBehavior>();
+    sample.AttachBehavior(kept);
+    sample.AttachBehavior(kept);
+    sample.AttachBehavior(removed);
+    sample.AttachBehavior(destroyed);
+    EXPECT_EQ(sample.AttachedBehaviors().size(), 3u);
+
+    sample.RemoveBehavior(removed);
+    eng::Destroy(destroyed);
+    sample.ResetLevelObject();
+    EXPECT_EQ(kept.resets, 1);
+    EXPECT_EQ(removed.resets, 0);
+    EXPECT_EQ(destroyed.resets, 0);
+}
+
+TEST_F(LevelObjectTest, PostLoadRunsOncePerRaiseHoweverOftenInitialised) {
+    CoreGameController::FireEvent(CoreGameController::OnPostLevelLoaded, nullptr);
+    EXPECT_EQ(sample.postLoads, 0);  // not initialised yet
+
+    for (int i = 0; i < 3; ++i)
+        sample.Initialize(Record(), true);
+    CoreGameController::FireEvent(CoreGameController::OnPostLevelLoaded, nullptr);
+    EXPECT_EQ(sample.postLoads, 1);
+
+    eng::Destroy(sample.GetSceneObject());
+    Engine().Frame(1.0f / 60);
+    EXPECT_EQ(CoreGameController::OnPostLevelLoaded.Count(), 0);
+}
+
+TEST_F(LevelObjectTest, DestroyedObjectLeavesItsLevel) {
+    Level level;
+    auto& other = eng::CreateObject("Other").AddComponent<Sample>();
+    level.AddLevelObject(sample);
+    level.AddLevelObject(other);
+    EXPECT_EQ(sample.OwningLevel(), &level);
+
+    eng::Destroy(sample);
+    Engine().Frame(1.0f / 60);
+    ASSERT_EQ(level.LevelObjects().size(), 1u);
+    EXPECT_EQ(level.LevelObjects()[0], eng::Ref<vindle::LevelObjectBase>(&other));
+}
+
+TEST_F(LevelObjectTest, ObjectOutlivingItsLevelHasNoOwner) {
+    {
+        auto level = std::make_unique<Level>();
+        level->AddLevelObject(sample);
+    }
+    EXPECT_EQ(sample.OwningLevel(), nullptr);
+    // Its destroy hook must not reach the level that is gone.
+    eng::Destroy(sample);
+    Engine().Frame(1.0f / 60);
+}
+
+TEST_F(LevelObjectTest, StartCachesTheHubAndItsTuningData) {
+    auto data = std::make_shared<vindle::GlobalGameData>();
+    auto& hub = eng::CreateObject("Hub").AddComponent<CoreGameController>();
+    hub.SetGameData(data);
+    EXPECT_EQ(sample.Tuning(), nullptr);
+
+    Engine().Frame(1.0f / 60);
+    EXPECT_EQ(sample.Tuning(), data.get());
+    EXPECT_EQ(sample.Hub(), &hub);
+}
+
+TEST_F(LevelObjectTest, PrefabNameIsTheNameUpToTheFirstParenthesis) {
+    struct Case {
+        const char* name;
+        const char* prefab;
+    };
+    const Case cases[] = {
+        {"Coin(Clone)", "Coin"}, {"Laser", "Laser"}, {"Peg(Clone)(Clone)", "Peg"},
+        {"Key (1)", "Key "},     {"(Clone)", ""},
+    };
+    for (const Case& c : cases) {
+        sample.GetSceneObject().SetName(c.name);
+        EXPECT_EQ(sample.GetPrefabName(), c.prefab) << c.name;
+    }
+}
+
+}  // namespace

@@ -27,9 +27,11 @@ struct ClassWide {
     std::atomic<AndroidSdk*> instance{nullptr};
 };
 
+// Never destroyed: the root that owns an AndroidSdk is itself a static released at exit, in an
+// order we do not control, and its destructor still reads these.
 ClassWide& Statics() {
-    static ClassWide statics;
-    return statics;
+    static ClassWide* statics = new ClassWide;
+    return *statics;
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "menus/feedback/feedback_relays.hpp"
+
+#include "engine/scene/world.hpp"
+#include "menus/feedback/audio_manager.hpp"
+#include "menus/feedback/camera_shaker.hpp"
+#include "menus/feedback/haptic_manager.hpp"
+
+namespace vindle {
+
+void AudioEvent::PlayClip() {
+    AudioManager* manager = AudioManager::Instance();
+    if (manager && manager->gameSource)
+        manager->gameSource->PlayOneShot(audioClip);
+}
+
+void CameraShakeEvent::PlayPulseCamera() {
+    if (ICameraShaker* camera = eng::FindObjectOfType<ICameraShaker>())
+        camera->PulseCamera();
+}
+
+void CameraShakeEvent::StartShake() {
+    if (HapticManager* haptics = HapticManager::Instance())
+        haptics->Play(HapticIntensity::Heavy);
+    if (ICameraShaker* camera = eng::FindObjectOfType<ICameraShaker>())
+        camera->ShakeCamera(intensity, duration);
+}
+
+}  // namespace vindle

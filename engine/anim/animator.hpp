@@ -1,0 +1,79 @@
+#pragma once
+// Animator: a small state machine over clips, driven by triggers.
+//
+// Each state plays one clip (or none). Transitions go from a state, or from any state, to
+// another when their trigger is set; the trigger is used up by the transition. Triggers are
+// checked once per frame in the animate phase, before the clip steps, in the order the
+// transitions were added, and at most one transition is taken per frame. A trigger no
+// transition can use yet stays set until one can or ResetTrigger clears it, also while the
+// object is inactive. Becoming active and enabled enters the default state.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/animation_clip.hpp"
+#include "engine/anim/animation_system.hpp"
+#include "engine/anim/clip_player.hpp"
+#include "engine/scene/component.hpp"
+
+namespace eng {
+
+class Animator : public Component, private detail::ClipDriver {
+public:
+    /// The `from` of a transition that may be taken in any state.
+    static constexpr std::string_view kAnyState = "*";
+
+    /// A state playing `clip` (nullptr: a state that plays nothing). Replaces the clip of a
+    /// state of that name.
+    void AddState(std::string name, std::shared_ptr<const AnimationClip> clip);
+    /// A state playing the clip of that name from AnimationClips::Find; false when none.
+    bool AddState(std::string name, std::string_view clipName);
+    /// Both states must exist (else logged and ignored); the trigger is made on first mention.
+    void AddTransition(std::string_view from, std::string_view trigger, std::string_view to);
+    /// The first state added, unless set.
+    void SetDefaultState(std::string_view name);
+
+    /// Logs a warning, once per name, for a trigger no transition uses.
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+
+    /// The current state's name; empty before the first activation.
+    std::string_view CurrentState() const;
+    /// The current state's clip is playing.
+    bool IsPlaying() const { return player_.IsPlaying(); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    struct State {
+        std::string name;
+        std::shared_ptr<const AnimationClip> clip;
+    };
+    struct Trigger {
+        std::string name;
+        bool set = false;
+    };
+    struct Transition {
+        int from;  // -1: any state
+        int trigger;
+        int to;
+    };
+
+    void AnimateStep(float dt) override;
+    void Enter(int state);
+    int StateIndex(std::string_view name) const;
+    int TriggerIndex(std::string_view name) const;
+
+    std::vector<State> states_;
+    std::vector<Trigger> triggers_;
+    std::vector<Transition> transitions_;
+    std::vector<std::string> warned_;
+    int default_ = 0;
+    int current_ = -1;
+    detail::ClipPlayer player_;
+};
+
+}  // namespace eng

@@ -1,0 +1,95 @@
+#include "engine/anim/animator.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/engine/anim/anim_fixture.hpp"
+
+using namespace eng;
+using eng::test::AnimTest;
+using eng::test::FramesFor;
+
+namespace {
+
+// Hidden (scale 0), Shown (grows to 1) and Gone (shrinks to 0); Show from anywhere, Hide only
+// once shown.
+class AnimatorTest : public AnimTest {
+protected:
+    AnimatorTest() : object(CreateObject("Peg")) {
+        object.SetActive(false);
+        animator = &object.AddComponent<Animator>();
+        animator->AddState("Hidden", Clip("Hidden", AnimationCurve::Constant(0, 0.1f, 0)));
+        animator->AddState("Shown", Clip("Shown", AnimationCurve::Linear(0, 0, 0.25f, 1)));
+        animator->AddState("Gone", Clip("Gone", AnimationCurve::Linear(0, 1, 0.25f, 0)));
+        animator->AddTransition(Animator::kAnyState, "Show", "Shown");
+        animator->AddTransition("Shown", "Hide", "Gone");
+        object.SetActive(true);
+    }
+    static std::shared_ptr<const AnimationClip> Clip(const char* name, AnimationCurve scale) {
+        AnimationClip clip(name);
+        clip.SetCurve("", AnimatedProperty::LocalScaleX, std::move(scale));
+        return AnimationClips::Register(std::move(clip));
+    }
+    float Scale() const { return object.GetTransform().LocalScale().x; }
+
+    SceneObject& object;
+    Animator* animator;
+};
+
+}  // namespace
+
+TEST_F(AnimatorTest, TriggersMoveBetweenStatesAndWaitForOneThatTakesThem) {
+    EXPECT_EQ(animator->CurrentState(), "Hidden");
+    Frames(2);
+    EXPECT_EQ(Scale(), 0.0f);
+
+    animator->SetTrigger("Hide");  // nothing leaves Hidden on Hide: it waits
+    Frames(2);
+    EXPECT_EQ(animator->CurrentState(), "Hidden");
+
+    animator->SetTrigger("Show");
+    Frames(1);
+    EXPECT_EQ(animator->CurrentState(), "Shown");
+    EXPECT_TRUE(animator->IsPlaying());
+    Frames(1);  // the Hide set earlier is taken now
+    EXPECT_EQ(animator->CurrentState(), "Gone");
+    Frames(FramesFor(0.25f));
+    EXPECT_EQ(Scale(), 0.0f);
+    EXPECT_FALSE(animator->IsPlaying());
+    EXPECT_EQ(animator->CurrentState(), "Gone");
+}
+
+TEST_F(AnimatorTest, ResetTriggerForgetsIt) {
+    animator->SetTrigger("Show");
+    Frames(1);
+    animator->SetTrigger("Hide");
+    animator->ResetTrigger("Hide");
+    Frames(FramesFor(0.5f));
+    EXPECT_EQ(animator->CurrentState(), "Shown");
+    EXPECT_EQ(Scale(), 1.0f);
+}
+
+TEST_F(AnimatorTest, TriggerSetWhileInactiveIsKept) {
+    animator->SetTrigger("Show");
+    Frames(FramesFor(0.25f) + 1);
+    object.SetActive(false);
+    animator->SetTrigger("Hide");
+    Frames(3);
+    EXPECT_EQ(animator->CurrentState(), "Shown");
+    object.SetActive(true);  // back in the default state, then the kept trigger applies
+    EXPECT_EQ(animator->CurrentState(), "Hidden");
+    animator->SetTrigger("Show");
+    Frames(2);
+    EXPECT_EQ(animator->CurrentState(), "Gone");
+}
+
+TEST_F(AnimatorTest, UnknownNamesAreReported) {
+    animator->SetTrigger("Sparks");
+    animator->SetTrigger("Sparks");
+    EXPECT_EQ(log.Count(LogLevel::Warning, "Animator on 'Peg' has no trigger 'Sparks'"), 1);
+    animator->AddTransition("Shown", "Hide", "Nowhere");
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "Shown -> Nowhere"), 1);
+    animator->SetDefaultState("Nowhere");
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "no state 'Nowhere'"), 1);
+}

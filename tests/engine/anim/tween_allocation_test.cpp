@@ -1,65 +1,9 @@
-// Counts heap allocations on this thread while a test asks for it.
-
-#include <cstdlib>
-#include <new>
-
 #include <gtest/gtest.h>
 
 #include "engine/anim/tween.hpp"
 #include "engine/anim/tween_system.hpp"
 #include "tests/engine/anim/anim_fixture.hpp"
-
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-}  // namespace
-
-// GCC cannot see that these deletes pair with the malloc in the replaced new. Every plain form
-// is replaced, so no block is freed by a different allocator than the one that made it.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-void* Allocate(std::size_t size) noexcept {
-    if (counting)
-        ++allocations;
-    return std::malloc(size ? size : 1);
-}
-}  // namespace
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_counter.hpp"
 
 using namespace eng;
 using eng::test::AnimTest;
@@ -106,10 +50,9 @@ TEST_F(TweenAllocation, SteadyStateStartsAndRunsWithoutAllocating) {
     ASSERT_EQ(Round(), 20);  // warm up: the pool and its lists grow to their peak
     const auto capacity = TweenSystem::Get().Capacity();
 
-    counting = true;
-    allocations = 0;
+    vindle::test::AllocationCounter counter;
     const int completed = Round() + Round() + Round();
-    counting = false;
+    const long allocations = counter.Count();
 
     EXPECT_EQ(completed, 60);
     EXPECT_EQ(allocations, 0);

@@ -1,7 +1,4 @@
-// Counts heap allocations on this thread while a test asks for it.
-
-#include <cstdlib>
-#include <new>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -9,29 +6,7 @@
 #include "engine/routine/routine.hpp"
 #include "engine/routine/scheduler.hpp"
 #include "tests/engine/routine/frame_loop.hpp"
-
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-}  // namespace
-
-// GCC cannot see that these deletes pair with the malloc in the replaced new.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_counter.hpp"
 
 using namespace eng;
 using eng::test::RoutineTest;
@@ -74,14 +49,25 @@ TEST_F(RoutineTest, SteadyStateFramesDoNotAllocate) {
     loop.Frames(30);  // warm up: buffers grow, the frame pool fills
     const int lapsBefore = laps;
 
-    counting = true;
-    allocations = 0;
-    loop.Frames(240);
-    counting = false;
+    long allocations = 0;
+    {
+        vindle::test::AllocationCounter counter;
+        loop.Frames(240);
+        allocations = counter.Count();
+    }
 
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(laps, lapsBefore + 10);
     if (kFramesPooled) {
         EXPECT_GT(blinks, 10);
     }
+}
+
+// Without this the zero-allocation checks above could pass only because the counter is not in
+// the program.
+TEST(AllocationCounter, SeesAnAllocationOnThisThread) {
+    vindle::test::AllocationCounter counter;
+    auto value = std::make_unique<int>(7);
+    EXPECT_EQ(counter.Count(), 1);
+    EXPECT_EQ(*value, 7);
 }

@@ -16,29 +16,7 @@
 #include "engine/scene/event.hpp"
 #include "engine/scene/time.hpp"
 #include "tests/engine/scene/scene_fixture.hpp"
-
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-}  // namespace
-
-// GCC cannot see that these deletes pair with the malloc in the replaced new.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    if (counting)
-        ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "tests/support/allocation_counter.hpp"
 
 using namespace eng;
 using eng::test::Journal;
@@ -263,10 +241,12 @@ TEST_F(EngineTest, SteadyStateFramesDoNotAllocate) {
     Subscription listen = spinners[0]->moved.Add([&](float a) { heard = a; });
     Frame(10);  // everything started and warmed up
 
-    allocations = 0;
-    counting = true;
-    Frame(60);
-    counting = false;
+    long allocations = 0;
+    {
+        vindle::test::AllocationCounter counter;
+        Frame(60);
+        allocations = counter.Count();
+    }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(spinners[99]->lates, 70);
     EXPECT_GT(heard, 0);

@@ -1,0 +1,193 @@
+#include "persistence/local_save.hpp"
+
+#include "engine/core/log.hpp"
+#include "engine/platform/prefs.hpp"
+#include "persistence/date_time_offset.hpp"
+#include "persistence/merge_utils.hpp"
+#include "persistence/player_prefs_source.hpp"
+#include "persistence/vindle_player_model.hpp"
+
+namespace vindle {
+
+namespace {
+
+std::string FreeAsideKey(const std::string& key) {
+    std::string aside = key + "_CORRUPT";
+    for (int n = 2; eng::Prefs::HasKey(aside); ++n)
+        aside = key + "_CORRUPT" + std::to_string(n);
+    return aside;
+}
+
+void Store(const std::string& key, const VindlePlayerData& record) {
+    if (std::string failed =
+            tallow::StorePreference(key, tallow::SerializeRecord(record, false), true);
+        !failed.empty())
+        eng::Log::Error("Local copy '{}' not stored: {}", key, failed);
+}
+
+tallow::PlayerModel<VindlePlayerData>* LiveModel() {
+    return VindlePlayerModel::Instance();
+}
+
+}  // namespace
+
+std::string LocalSave::Key(const std::string& playerId, const std::string& slotId) {
+    return playerId + "_" + slotId + "_SAVE";
+}
+
+bool LocalSave::FileExists(const std::string& playerId, const std::string& slotId) const {
+    return eng::Prefs::HasKey(Key(playerId, slotId));
+}
+
+void LocalSave::CreateFile(const std::string& playerId, const std::string& slotId) {
+    Store(Key(playerId, slotId), *VindlePlayerData::GetDefaultData());
+}
+
+std::shared_ptr<VindlePlayerData> LocalSave::ReadCopy(const std::string& key) {
+    const std::string text = eng::Prefs::GetString(key);
+    std::string reason = "it holds no record";
+    try {
+        if (auto record = tallow::ParseRecord<VindlePlayerData>(text, "local copy"))
+            return record;
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    if (!text.empty()) {
+        const std::string aside = FreeAsideKey(key);
+        eng::Prefs::SetString(aside, text);
+        eng::Log::Error("Local copy '{}' could not be read ({}); kept it as '{}'", key, reason,
+                        aside);
+    }
+    return nullptr;
+}
+
+void LocalSave::SetDefaultData(const std::string& playerId, const std::string& slotId) {
+    const std::string key = Key(playerId, slotId);
+    std::shared_ptr<VindlePlayerData> record = ReadCopy(key);
+    if (!record) {
+        record = VindlePlayerData::GetDefaultData();
+        Store(key, *record);
+    }
+    defaultData_ = std::move(record);
+}
+
+std::shared_ptr<VindlePlayerData> LocalSave::GetDefaultData() {
+    if (!defaultData_)
+        defaultData_ = VindlePlayerData::GetDefaultData();
+    return defaultData_;
+}
+
+void LocalSave::Save(const std::string& playerId, const std::string& slotId) {
+    auto* model = LiveModel();
+    const std::shared_ptr<VindlePlayerData> live = model ? model->Data() : nullptr;
+    if (!live) {
+        eng::Log::Error("LocalSave.Save: there is no live player record to store");
+        return;
+    }
+    if (playerId != model->PlayerId())
+        eng::Log::Debug("LocalSave.Save for '{}': stored under the record's owner '{}'", playerId,
+                        model->PlayerId());
+    live->saveTime = tallow::SaveClock::Now();
+    // The table holds completions the list has not seen yet.
+    live->OnPreSave();
+    Store(Key(model->PlayerId(), slotId), *live);
+}
+
+void LocalSave::MergeLocalSave(const std::string& playerId, const std::string& slotId) {
+    auto* model = LiveModel();
+    const std::shared_ptr<VindlePlayerData> live = model ? model->Data() : nullptr;
+    if (!live) {
+        eng::Log::Error("LocalSave.MergeLocalSave: there is no live player record");
+        return;
+    }
+    const std::string& owner = model->PlayerId();
+    if (playerId != owner)
+        eng::Log::Warning(
+            "LocalSave.MergeLocalSave for '{}': merged the copy of the record's owner '{}'",
+            playerId, owner);
+    if (auto local = ReadCopy(Key(owner, slotId)))
+        MergeInto(*live, *local, tallow::SaveClock::Today());
+    Save(owner, slotId);
+}
+
+void LocalSave::MergeInto(VindlePlayerData& live, const VindlePlayerData& local, float today) {
+    using namespace MergeUtils;
+
+    // Balls and coins: the side with more balls bought them with its coins.
+    if (live.ballsUnlocked.size() < local.ballsUnlocked.size()) {
+        live.ballSelection = local.ballSelection;
+        live.coins = local.coins;
+    } else if (live.ballsUnlocked.size() == local.ballsUnlocked.size()) {
+        live.coins = TakeHigherInt(local.coins, live.coins);
+        live.ballSelection =
+            TakeLatestInt(local.saveTime, live.saveTime, local.ballSelection, live.ballSelection);
+    }
+
+    live.stars = TakeHigherInt(local.stars, live.stars);
+
+    for (const std::string& id : local.ballsUnlocked)
+        if (!live.IsBallUnlocked(id))
+            live.ballsUnlocked.push_back(id);
+
+    if (!live.boosters) {
+        eng::Log::Info("current data null boosters");
+        live.boosters = BoosterCollection{};
+    }
+    const BoosterCollection localBoosters = local.boosters.value_or(BoosterCollection{});
+    live.boosters->magnetAmount =
+        TakeHigherInt(localBoosters.magnetAmount, live.boosters->magnetAmount);
+    live.boosters->hammerAmount =
+        TakeHigherInt(localBoosters.hammerAmount, live.boosters->hammerAmount);
+    live.boosters->barrierAmount =
+        TakeHigherInt(localBoosters.barrierAmount, live.boosters->barrierAmount);
+
+    live.dailyRewardDay = TakeHigherInt(local.dailyRewardDay, live.dailyRewardDay);
+    live.dailyRewardTimestamp =
+        TakeHigherLong(local.dailyRewardTimestamp, live.dailyRewardTimestamp);
+
+    const bool localToday = local.dailyRunSeed == today;
+    const bool liveToday = live.dailyRunSeed == today;
+    if (localToday) {
+        live.dailyHighscore = liveToday ? TakeHigherFloat(local.dailyHighscore, live.dailyHighscore)
+                                        : local.dailyHighscore;
+        live.dailyRunSeed = local.dailyRunSeed;
+    } else if (!liveToday) {
+        live.dailyRunSeed = local.dailyRunSeed;
+        live.dailyHighscore = local.dailyHighscore;
+    }
+
+    live.initialLogin = TakeHigherInt(local.initialLogin, live.initialLogin);
+    live.levelPackPopupShown = TakeHigherInt(local.levelPackPopupShown, live.levelPackPopupShown);
+    live.levelsFinished = TakeHigherInt(local.levelsFinished, live.levelsFinished);
+    live.levelPack = TakeHigherInt(local.levelPack, live.levelPack);
+    live.hasShownNewLevelsBadge =
+        TakeHigherBool(local.hasShownNewLevelsBadge, live.hasShownNewLevelsBadge);
+
+    live.levelsFinishedForPack =
+        MergePackProgress(local.levelsFinishedForPack, live.levelsFinishedForPack);
+
+    // Members a newer version wrote into the copy stay, even when the live record lacks them.
+    if (local.extraData && local.extraData->is_object() && !local.extraData->empty()) {
+        if (!live.extraData || !live.extraData->is_object())
+            live.extraData = eng::Json::object();
+        for (const auto& [name, value] : local.extraData->items())
+            if (!live.extraData->contains(name))
+                (*live.extraData)[name] = value;
+    }
+
+    // Through the table, which every read and the next save use; levels only this device
+    // played go in as they are.
+    LevelProgressTable& table = live.ProgressTable();
+    for (const LevelProgressData& entry : local.levelProgressDatas) {
+        if (LevelProgressData* mine = table.Find(entry.levelName)) {
+            mine->isComplete = TakeHigherBool(entry.isComplete, mine->isComplete);
+            mine->coinsCollected = TakeHigherBool(entry.coinsCollected, mine->coinsCollected);
+            mine->boostersUsed = TakeLowerBool(entry.boostersUsed, mine->boostersUsed);
+        } else {
+            table.Put(entry);
+        }
+    }
+    live.OnPreSave();
+}
+
+}  // namespace vindle

@@ -1,0 +1,27 @@
+#include "persistence/vindle_player_model.hpp"
+
+#include "engine/core/log.hpp"
+#include "persistence/file_source.hpp"
+
+namespace vindle {
+
+void VindleSettingsModel::Initialize(const std::string& playerId) {
+    auto* model = VindleSettingsModel::Instance();
+    if (!model) {
+        eng::Log::Error("VindleSettingsModel.Initialize: no settings model is registered");
+        return;
+    }
+    auto parameters = std::make_shared<tallow::FileSourceParameters<VindleSettingsData>>(
+        playerId, &VindleSettingsModel::GetDefaultData);
+    model->Initialize(playerId, std::move(parameters),
+                      std::make_shared<tallow::FileSource<VindleSettingsData>>());
+}
+
+std::shared_ptr<VindleSettingsData> VindleSettingsModel::GetDefaultData() {
+    auto data = std::make_shared<VindleSettingsData>();
+    data->saveTime = tallow::SaveClock::Now();
+    data->extraData = eng::Json::object();
+    return data;
+}
+
+}  // namespace vindle

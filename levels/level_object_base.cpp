@@ -57,6 +57,10 @@ void LevelObjectBase::SetOwningLevel(Level* level) {
         owningLevel_.reset();
 }
 
+void LevelObjectBase::Awake() {
+    collider_ = GetSceneObject().GetComponent<eng::Collider2D>();
+}
+
 void LevelObjectBase::Start() {
     // The look-up may register the hub, so it goes first.
     gameData_ = CoreGameController::GetGameData();

@@ -4,8 +4,8 @@
 // The level build takes an instance from the pool (which wakes it), makes a level its owner and
 // calls Initialize with the object's record: the record is kept, ParseParameters reads the
 // parameters, and ResetLevelObject puts the object in its stored start state. The level flow
-// resets it again after a death (when ResetOnDeath) and on a restart. Start caches the hub and
-// the tuning data.
+// resets it again after a death (when ResetOnDeath) and on a restart. Awake caches the object's
+// collider; Start caches the hub and the tuning data.
 //
 // The record is the object's own copy, so a pooled object never points into a level that has
 // been dropped; its owner link is weak for the same reason.
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/physics/collider_2d.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/ref.hpp"
 #include "levels/contact_contracts.hpp"
@@ -86,12 +87,17 @@ public:
         return data_.parameters.is_null() ? nullptr : &data_.parameters;
     }
 
+    /// The 2D collider on the object's own scene object, looked up when it wakes; none if it
+    /// has none (or it was destroyed since).
+    eng::Collider2D* Collider() const { return collider_.Get(); }
+
     /// The level that built the object; none once that level is gone.
     Level* OwningLevel() const;
     void SetOwningLevel(Level* level);
 
 protected:
-    /// Derived start and destroy hooks call these first.
+    /// Derived wake, start and destroy hooks call these first.
+    void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
@@ -107,6 +113,7 @@ private:
     void PostLevelLoadHandler(Level* level);
 
     LevelObjectData data_;
+    eng::Ref<eng::Collider2D> collider_;
     bool resetOnDeath_ = true;
     std::vector<eng::Ref<LevelObjectBehaviorBase>> attachedBehaviors_;
     std::weak_ptr<Level* const> owningLevel_;

@@ -1,5 +1,7 @@
 #include "play/vindle_utils.hpp"
 
+#include "engine/physics/box_collider_2d.hpp"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -128,6 +130,17 @@ void SetZRotation(eng::Transform& transform, float zValue) {
 
 float GetZRotation(const eng::Transform& transform) {
     return transform.EulerAngles().z;
+}
+
+void StretchColliderBetween(eng::BoxCollider2D& collider, const eng::Transform& start,
+                            const eng::Transform& end, const eng::Transform& /*parent*/) {
+    const eng::Vec3 a = start.LocalPosition();
+    const eng::Vec3 b = end.LocalPosition();
+    collider.SetSize({eng::Distance(a.xy(), b.xy()), collider.Size().y});
+    eng::Transform& transform = collider.GetTransform();
+    transform.SetLocalPosition({(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, 0.0f});
+    const eng::Vec3 d = (a - b).Normalized();
+    transform.SetEulerAngles({0.0f, 0.0f, eng::SignedAngle(eng::Vec2::Right(), d.xy())});
 }
 
 int GetWeightedRandom(std::span<const float> weights) {

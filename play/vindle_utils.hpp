@@ -19,7 +19,8 @@
 
 namespace eng {
 class Transform;
-}
+class BoxCollider2D;
+}  // namespace eng
 
 namespace vindle {
 
@@ -81,6 +82,13 @@ bool ComparePositionsWithoutZ(const eng::Transform& transform, eng::Vec3 positio
 void SetZRotation(eng::Transform& transform, float zValue);
 /// The world z angle in degrees, in [0, 360).
 float GetZRotation(const eng::Transform& transform);
+
+/// Sizes and places a box collider between two points: its size becomes (the x-y distance
+/// between the local positions of `start` and `end`, its current height), its local position
+/// their midpoint (z 0), and its world rotation the angle of the direction from end to start.
+/// `parent` is not consulted.
+void StretchColliderBetween(eng::BoxCollider2D& collider, const eng::Transform& start,
+                            const eng::Transform& end, const eng::Transform& parent);
 
 /// An index drawn with probability in proportion to its weight, from the cosmetic generator
 /// or from `random`. The draw covers [0, sum] with both ends, and a draw of exactly the sum

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "engine/core/log.hpp"
+#include "engine/physics/circle_collider_2d.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/scene/ref.hpp"
 #include "engine/scene/world.hpp"
 #include "levels/level.hpp"
@@ -169,6 +171,23 @@ TEST_F(LevelObjectTest, StartCachesTheHubAndItsTuningData) {
     Engine().Frame(1.0f / 60);
     EXPECT_EQ(sample.Tuning(), data.get());
     EXPECT_EQ(sample.Hub(), &hub);
+}
+
+// The collider is looked up on wake, on the object itself only: a child's collider is not it.
+TEST_F(LevelObjectTest, WakeCachesTheCollider) {
+    Engine().AddSystem<eng::PhysicsWorld>();
+    EXPECT_EQ(sample.Collider(), nullptr);
+
+    eng::SceneObject& holder = eng::CreateObject("Holder(Clone)");
+    holder.SetActive(false);
+    auto& own = holder.AddComponent<eng::CircleCollider2D>();
+    eng::CreateObject("Child", &holder.GetTransform()).AddComponent<eng::CircleCollider2D>();
+    auto& object = holder.AddComponent<Sample>();
+    holder.SetActive(true);
+    EXPECT_EQ(object.Collider(), &own);
+
+    eng::Destroy(own);
+    EXPECT_EQ(object.Collider(), nullptr);
 }
 
 TEST_F(LevelObjectTest, PrefabNameIsTheNameUpToTheFirstParenthesis) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/physics/box_collider_2d.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
@@ -75,6 +77,44 @@ TEST_F(TransformUtils, ZRotationIsTheWorldAngle) {
     VU::SetZRotation(child, 30);
     EXPECT_NEAR(VU::GetZRotation(child), 30, 1e-3f);
     EXPECT_NEAR(child.LocalEulerAngles().z, 290, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// A laser beam's collider spans its two ends, which live under a parent that may be turned.
+TEST_F(TransformUtils, StretchColliderSpansTheTwoEndsInLocalSpace) {
+    engine.AddSystem<eng::PhysicsWorld>();
+    struct Case {
+        Vec3 start, end;
+        float width, angle;  // angle: world z of the direction from end to start, in [0, 360)
+    };
+    const Case cases[] = {
+        {{-2, 0, 0}, {2, 0, 0}, 4, 180},
+        {{2, 2, 5}, {0, 0, -5}, std::sqrt(8.0f), 45},  // z of the ends is ignored
+        {{0, 0, 0}, {0, 3, 0}, 3, 270},
+        {{1, 1, 0}, {1, 1, 0}, 0, 0},  // ends on each other: no direction, no turn
+    };
+    for (const Case& c : cases) {
+        eng::SceneObject& beam = eng::CreateObject("Beam", &parent);
+        auto& box = beam.AddComponent<eng::BoxCollider2D>();
+        box.SetSize({1, 0.25f});
+        eng::Transform& a = eng::CreateObject("Start", &parent).GetTransform();
+        eng::Transform& b = eng::CreateObject("End", &parent).GetTransform();
+        a.SetLocalPosition(c.start);
+        b.SetLocalPosition(c.end);
+
+        VU::StretchColliderBetween(box, a, b, parent);
+
+        EXPECT_NEAR(box.Size().x, c.width, 1e-5f);
+        EXPECT_FLOAT_EQ(box.Size().y, 0.25f);
+        const Vec3 mid = beam.GetTransform().LocalPosition();
+        EXPECT_NEAR(mid.x, (c.start.x + c.end.x) / 2, 1e-5f);
+        EXPECT_NEAR(mid.y, (c.start.y + c.end.y) / 2, 1e-5f);
+        EXPECT_EQ(mid.z, 0.0f);
+        EXPECT_NEAR(beam.GetTransform().EulerAngles().z, c.angle, 1e-3f);
+    }
 }
 
 }  // namespace

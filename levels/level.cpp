@@ -1,8 +1,253 @@
 #include "levels/level.hpp"
 
-#include <vector>
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "engine/core/log.hpp"
+#include "engine/scene/component_registry.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/templates.hpp"
+#include "engine/scene/transform.hpp"
+#include "engine/scene/world.hpp"
+#include "levels/contact_contracts.hpp"
+#include "levels/level_loader.hpp"
+#include "levels/level_object_behavior_base.hpp"
+#include "levels/level_object_pool.hpp"
 
 namespace vindle {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> kTemplateFolders = {"Holes", "Items", "Obstacles"};
+
+// Binds a behaviour to its stored parameters and puts it in its start state.
+void InitializeBehavior(LevelObjectBehaviorBase& behavior, const ParameterTable& parameters) {
+    ReadSerializedParameters(behavior, parameters.is_null() ? nullptr : &parameters);
+    behavior.ResetBehavior();
+}
+
+bool AtPosition(const eng::Transform& transform, eng::Vec3 position) {
+    const eng::Vec3 at = transform.Position();
+    const float dx = at.x - position.x;
+    const float dy = at.y - position.y;
+    return dx * dx + dy * dy < 1e-10f;
+}
+
+}  // namespace
+
+Level::Level(LevelData record, std::shared_ptr<LevelObjectPool> pool,
+             const LevelBuildOptions& options)
+    : data_(std::move(record)),
+      screenType_(data_->type),
+      isTutorial_(data_->isTutorial),
+      tutorialType_(data_->tutorialType),
+      objectPool_(std::move(pool)),
+      spawnAsChunk_(options.spawnAsChunk),
+      offset_(options.offset) {
+    if (options.fastLevel)
+        fastLevel_ = options.fastLevel->anchor_;
+    root_ = options.root;
+    if (options.createLevel)
+        CreateLevel(options.isFastLevel);
+}
+
+Level::Level(LevelRoot& levelRoot, std::shared_ptr<LevelObjectPool> pool, LevelType levelType,
+             const BoosterCollection* additionalBoosters)
+    : root_(&levelRoot), screenType_(levelType), objectPool_(std::move(pool)) {
+    LevelData data;
+    data.name = levelRoot.GetSceneObject().Name();
+    data.type = levelType;
+    if (additionalBoosters)
+        data.boosters = *additionalBoosters;
+
+    std::vector<LevelObjectBase*> found;
+    levelRoot.GetSceneObject().GetComponentsInChildren(found);
+    std::vector<LevelObjectBehaviorBase*> behaviors;
+    for (LevelObjectBase* levelObject : found) {
+        LevelObjectData captured = LevelLoader::CreateDataFromObject(*levelObject);
+        levelObject->SetOwningLevel(this);
+        levelObject->Initialize(captured, false);
+        // Not attached: the object's resets do not reach these.
+        levelObject->GetSceneObject().GetComponentsInChildren(behaviors);
+        for (LevelObjectBehaviorBase* behavior : behaviors) {
+            ParameterTable parameters = ParameterTable::object();
+            LevelLoader::UpdateParametersFromLevelObject(*behavior, parameters);
+            InitializeBehavior(*behavior, parameters);
+        }
+        levelObjects_.emplace_back(levelObject);
+        data.levelObjects.push_back(std::move(captured));
+    }
+    data_ = std::move(data);
+}
+
+Level* Level::FastLevel() const {
+    const std::shared_ptr<Level* const> level = fastLevel_.lock();
+    return level ? *level : nullptr;
+}
+
+void Level::CreateLevel(bool isFastLevel) {
+    if (!objectPool_ && !isFastLevel) {
+        eng::SceneObject& rootObject = eng::CreateObject(data_->name);
+        root_ = &rootObject.AddComponent<LevelRoot>();
+    }
+    Level* owner = isFastLevel && FastLevel() ? FastLevel() : this;
+    LevelRoot* parent = root_.Get();
+    try {
+        for (LevelObjectData& record : data_->levelObjects) {
+            if (!LevelLoader::CanLevelObjectBeSpawned(record, spawnAsChunk_))
+                continue;
+            LevelObjectBase* levelObject =
+                objectPool_ ? &objectPool_->Get(record.name, record.category, true)
+                            : SpawnWithoutPool(record, parent);
+            if (!levelObject)
+                continue;
+            // Listed at once, so that a failure further on still gives it back.
+            levelObjects_.emplace_back(levelObject);
+            // A record without a placement is never moved, offset or not.
+            if (record.transformData)
+                record.transformData->position += offset_;
+            levelObject->SetOwningLevel(owner);
+            levelObject->Initialize(record, true);
+            ProcessBehaviors(*levelObject, record);
+        }
+    } catch (...) {
+        ClearLevel();
+        throw;
+    }
+    PostLevelGeneration();
+}
+
+LevelObjectBase* Level::SpawnWithoutPool(const LevelObjectData& record, LevelRoot* parent) const {
+    eng::Template* prefab = eng::Templates::Find(record.category + "/" + record.name);
+    // A record whose category names no folder ("Thorn") is looked for the way the pool finds
+    // it, so that opening and saving a level in the editor keeps it.
+    for (std::size_t i = 0; !prefab && i < kTemplateFolders.size(); ++i)
+        prefab = eng::Templates::Find(std::string(kTemplateFolders[i]) + "/" + record.name);
+    if (!prefab) {
+        eng::Log::Error("Level '{}': no template for object '{}'; it is left out", data_->name,
+                        record.name);
+        return nullptr;
+    }
+    eng::SceneObject& instance =
+        eng::Instantiate(*prefab, parent ? &parent->GetTransform() : nullptr, true);
+    auto* levelObject = instance.GetComponent<LevelObjectBase>();
+    if (!levelObject) {
+        eng::Log::Error("Level '{}': template '{}' makes no level object; it is left out",
+                        data_->name, prefab->Path());
+        eng::DestroyImmediate(instance);
+    }
+    return levelObject;
+}
+
+void Level::ProcessBehaviors(LevelObjectBase& levelObject, const LevelObjectData& record) {
+    if (record.behaviors.empty())
+        return;
+    auto* paired = dynamic_cast<IPairedLevelObjects*>(&levelObject);
+    for (const LevelObjectBehaviorData& data : record.behaviors) {
+        eng::SceneObject* target = &levelObject.GetSceneObject();
+        if (paired && data.behaviorTarget) {
+            target = *data.behaviorTarget == PairedTarget::First
+                         ? &paired->FirstObject().GetSceneObject()
+                         : &paired->SecondObject().GetSceneObject();
+        }
+        // Behaviours come only from the closed list of registered types.
+        if (!eng::ComponentRegistry::IsRegistered(data.name))
+            throw std::invalid_argument("Level object '" + record.name +
+                                        "' names an unknown behaviour '" + data.name + "'");
+        eng::Component* added = target->AddComponentByName(data.name);
+        auto* behavior = dynamic_cast<LevelObjectBehaviorBase*>(added);
+        if (!behavior) {
+            if (added)
+                eng::Destroy(*added);
+            throw std::invalid_argument("'" + data.name + "' on level object '" + record.name +
+                                        "' is not a level object behaviour");
+        }
+        InitializeBehavior(*behavior, data.parameters);
+        levelObject.AttachBehavior(*behavior);
+    }
+}
+
+void Level::PostLevelGeneration() {
+    levelTarget_.Reset();
+    highestLevelObject_.reset();
+    maxYPosition_ = 0;
+    const bool builtAsChunk = data_ && data_->isChunk && spawnAsChunk_;
+    if (builtAsChunk) {
+        data_->type = LevelType::MultiScreen;
+        FindHighestObject();
+        return;
+    }
+    for (const auto& ref : levelObjects_) {
+        LevelObjectBase* levelObject = ref.Get();
+        const auto* target = dynamic_cast<const ILevelTarget*>(levelObject);
+        if (target && target->IsLevelTarget()) {
+            levelTarget_ = levelObject;
+            maxYPosition_ = target->TargetTransform().Position().y;
+            return;
+        }
+    }
+}
+
+void Level::FindHighestObject() {
+    const eng::Transform* best = nullptr;
+    float bestHeight = 0;
+    for (const auto& ref : levelObjects_) {
+        LevelObjectBase* levelObject = ref.Get();
+        if (!levelObject)
+            continue;
+        const eng::Transform* candidate = &levelObject->GetTransform();
+        if (const auto* paired = dynamic_cast<const IPairedLevelObjects*>(levelObject)) {
+            const eng::Transform& first = paired->FirstObject();
+            const eng::Transform& second = paired->SecondObject();
+            candidate = first.Position().y > second.Position().y ? &first : &second;
+        }
+        // A later candidate wins a tie.
+        const float height = candidate->Position().y;
+        if (height >= bestHeight) {
+            best = candidate;
+            bestHeight = height;
+        }
+    }
+    if (!best) {
+        // Stacking the next chunk from 0 would pile it onto the chunks below; from this
+        // chunk's base it goes on top.
+        eng::Log::Error("Chunk '{}' has no object at or above height 0; it gets no apex",
+                        data_->name);
+        maxYPosition_ = offset_.y;
+        return;
+    }
+    highestLevelObject_ = std::make_shared<LevelApex>(*this, best->Position());
+    maxYPosition_ = bestHeight;
+}
+
+void Level::ClearLevel() {
+    // Moved out first: objects leave the list while they are returned or destroyed.
+    std::vector<eng::Ref<LevelObjectBase>> objects = std::move(levelObjects_);
+    levelObjects_.clear();
+    if (LevelRoot* root = root_.Get())
+        eng::DestroyImmediate(root->GetSceneObject());
+    if (!objectPool_)
+        return;
+    for (const auto& ref : objects) {
+        LevelObjectBase* levelObject = ref.Get();
+        // Skips what came back already and what another level has taken since.
+        if (!levelObject || !Owns(*levelObject))
+            continue;
+        if (!objectPool_->TryReturnToPool(*levelObject)) {
+            eng::Log::Error("Level '{}': '{}' has no pool to go back to; it is destroyed",
+                            data_ ? data_->name : std::string(), levelObject->Name());
+            levelObject->SetOwningLevel(nullptr);
+            eng::Destroy(levelObject->GetSceneObject());
+        }
+    }
+}
+
+bool Level::Owns(const LevelObjectBase& levelObject) const {
+    const Level* owner = levelObject.OwningLevel();
+    return owner && (owner == this || owner == FastLevel());
+}
 
 void Level::AddLevelObject(LevelObjectBase& levelObject) {
     levelObjects_.emplace_back(&levelObject);
@@ -15,6 +260,35 @@ void Level::RemoveLevelObject(const LevelObjectBase& levelObject) {
     std::erase_if(levelObjects_, [handle](const eng::Ref<LevelObjectBase>& object) {
         return object.Handle() == handle;
     });
+}
+
+LevelObjectBase* Level::GetObjectAtPosition(eng::Vec3 position) const {
+    if (!data_)
+        return nullptr;
+    for (const auto& ref : levelObjects_) {
+        LevelObjectBase* levelObject = ref.Get();
+        if (!levelObject)
+            continue;
+        if (const auto* paired = dynamic_cast<const IPairedLevelObjects*>(levelObject)) {
+            if (AtPosition(paired->FirstObject(), position) ||
+                AtPosition(paired->SecondObject(), position))
+                return levelObject;
+        } else if (AtPosition(levelObject->GetTransform(), position)) {
+            return levelObject;
+        }
+    }
+    return nullptr;
+}
+
+void Level::UpdateLevelObjects() {
+    levelObjects_.clear();
+    if (LevelRoot* root = root_.Get()) {
+        std::vector<LevelObjectBase*> found;
+        root->GetSceneObject().GetComponentsInChildren(found);
+        for (LevelObjectBase* levelObject : found)
+            levelObjects_.emplace_back(levelObject);
+    }
+    PostLevelGeneration();
 }
 
 }  // namespace vindle

@@ -1,0 +1,41 @@
+#pragma once
+// How many instances of each level-object template the pool makes when it is built. Authored in
+// "Data/ObjectPoolCapacity":
+//
+//     {"objectPoolCapacities": [{"prefabName": "Coin", "capacity": 20}, ...]}
+//
+// A template without an entry gets kDefaultPoolCapacity; the pool grows past any of them on
+// demand, so these only decide how much is made up front.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/json.hpp"
+
+namespace vindle {
+
+struct ObjectPoolCapacity {
+    /// A template's name, exactly ("TrapHoleSmall", "Coin").
+    std::string prefabName;
+    int capacity = 0;
+};
+
+inline constexpr int kDefaultPoolCapacity = 5;
+inline constexpr std::string_view kObjectPoolCapacityResource = "Data/ObjectPoolCapacity";
+
+/// The capacity of the first entry named `prefabName`; kDefaultPoolCapacity when there is none.
+int GetPoolCapacity(std::span<const ObjectPoolCapacity> capacities, std::string_view prefabName);
+
+/// Throws eng::JsonError naming the member at fault, also for a negative capacity.
+std::vector<ObjectPoolCapacity> ReadObjectPoolCapacities(
+    std::string_view json, std::string_view source = "pool capacity file");
+/// The authored list; empty (every template at the default) when the resource is missing.
+/// A malformed file throws eng::JsonError.
+std::vector<ObjectPoolCapacity> LoadObjectPoolCapacities();
+
+void to_json(eng::Json& json, const ObjectPoolCapacity& entry);
+void from_json(const eng::Json& json, ObjectPoolCapacity& entry);
+
+}  // namespace vindle

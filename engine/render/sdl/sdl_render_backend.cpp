@@ -1,0 +1,415 @@
+#include "engine/render/sdl/sdl_render_backend.hpp"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/core/log.hpp"
+
+namespace eng {
+
+namespace {
+
+// Text pieces unused this long (frames) are dropped; expired textures are looked for this often.
+constexpr std::uint64_t kTextKeepFrames = 300;
+constexpr std::uint64_t kSweepEvery = 120;
+
+Uint8 Channel(float v) {
+    return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
+}
+
+SDL_Color ToSdl(Color c) {
+    return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
+}
+
+SDL_BlendMode ToSdl(BlendMode b) {
+    return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+void StartImage() {
+    static const bool started = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
+    if (!started)
+        Log::Warning("SDL2_image has no PNG support: {}", IMG_GetError());
+}
+
+}  // namespace
+
+SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window)
+    : renderer_(renderer), surface_(surface), window_(window), text_(renderer, fonts_) {}
+
+SdlRenderBackend::~SdlRenderBackend() {
+    text_.Clear();
+    for (auto& [id, up] : textures_)
+        if (up.texture)
+            SDL_DestroyTexture(up.texture);
+    SDL_DestroyRenderer(renderer_);
+    if (surface_)
+        SDL_FreeSurface(surface_);
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateSoftware(int width, int height) {
+    if (width <= 0 || height <= 0) {
+        Log::Error("Software renderer of {}x{} refused", width, height);
+        return nullptr;
+    }
+    StartImage();
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::Error("Software renderer: no {}x{} surface: {}", width, height, SDL_GetError());
+        return nullptr;
+    }
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    if (!renderer) {
+        Log::Error("Software renderer not made: {}", SDL_GetError());
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(renderer, surface, nullptr));
+}
+
+std::unique_ptr<SdlRenderBackend> SdlRenderBackend::CreateForWindow(SDL_Window* window,
+                                                                    bool vsync) {
+    if (!window) {
+        Log::Error("Window renderer refused: no window");
+        return nullptr;
+    }
+    StartImage();
+    Uint32 flags = SDL_RENDERER_ACCELERATED;
+    if (vsync)
+        flags |= SDL_RENDERER_PRESENTVSYNC;
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
+    if (!renderer) {
+        Log::Warning("No accelerated renderer ({}); drawing in software", SDL_GetError());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer) {
+        Log::Error("Window renderer not made: {}", SDL_GetError());
+        return nullptr;
+    }
+    auto backend =
+        std::unique_ptr<SdlRenderBackend>(new SdlRenderBackend(renderer, nullptr, window));
+    Log::Info("Drawing with SDL's {} renderer", backend->RendererName());
+    return backend;
+}
+
+int SdlRenderBackend::Width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int SdlRenderBackend::Height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+std::string SdlRenderBackend::RendererName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name)
+        return {};
+    return info.name;
+}
+
+const SdlRenderBackend::Uploaded* SdlRenderBackend::TextureFor(const TextureRef& texture) {
+    if (!texture)
+        return nullptr;
+    auto it = textures_.find(texture->Id());
+    if (it != textures_.end())
+        return &it->second;
+
+    Uploaded up{texture, nullptr, false};
+    SDL_Surface* surface = nullptr;
+    if (texture->IsEncoded()) {
+        const auto bytes = texture->Bytes();
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_Surface* decoded = rw ? IMG_Load_RW(rw, 1) : nullptr;
+        if (decoded) {
+            surface = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
+            SDL_FreeSurface(decoded);
+        }
+    } else {
+        surface = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<std::uint8_t*>(texture->Bytes().data()), texture->Width(), texture->Height(),
+            32, texture->Width() * 4, SDL_PIXELFORMAT_RGBA32);
+    }
+    if (surface) {
+        // Fully opaque pictures are copied without blending, which software does much faster.
+        up.opaque = true;
+        SDL_LockSurface(surface);
+        for (int y = 0; up.opaque && y < surface->h; ++y) {
+            const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                              static_cast<std::ptrdiff_t>(y) * surface->pitch;
+            for (int x = 0; x < surface->w; ++x)
+                if (row[x * 4 + 3] != 255) {
+                    up.opaque = false;
+                    break;
+                }
+        }
+        SDL_UnlockSurface(surface);
+        up.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
+    }
+    if (!up.texture)
+        Log::Error("Texture '{}' could not be drawn: {}", texture->Name(), SDL_GetError());
+    // A failure is kept too, so it is reported once and drawn flat.
+    return &textures_.emplace(texture->Id(), up).first->second;
+}
+
+void SdlRenderBackend::DropExpiredTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.source.expired()) {
+            if (it->second.texture)
+                SDL_DestroyTexture(it->second.texture);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void SdlRenderBackend::Flush(const BatchKey& key) {
+    if (batch_.empty())
+        return;
+    const SDL_BlendMode mode = key.opaque ? SDL_BLENDMODE_NONE : ToSdl(key.blend);
+    if (key.texture)
+        SDL_SetTextureBlendMode(key.texture, mode);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    if (SDL_RenderGeometry(renderer_, key.texture, vertices_.data(),
+                           static_cast<int>(vertices_.size()), batch_.data(),
+                           static_cast<int>(batch_.size())) != 0)
+        Log::Error("Drawing failed: {}", SDL_GetError());
+    batch_.clear();
+}
+
+bool SdlRenderBackend::IsUprightRect(const DrawList& list, const DrawCommand& c, SDL_FRect& rect,
+                                     SDL_Color& color) const {
+    if (c.indexCount != 6)
+        return false;
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    color = vertices_[list.indices[c.firstIndex]].color;
+    for (std::uint32_t i = c.firstIndex; i < c.firstIndex + 6; ++i) {
+        const SDL_Vertex& v = vertices_[list.indices[i]];
+        if (v.color.r != color.r || v.color.g != color.g || v.color.b != color.b ||
+            v.color.a != color.a)
+            return false;
+        x0 = std::min(x0, v.position.x);
+        y0 = std::min(y0, v.position.y);
+        x1 = std::max(x1, v.position.x);
+        y1 = std::max(y1, v.position.y);
+    }
+    // Each triangle on three corners of the bounding box, the two sharing a diagonal: the
+    // two halves of an upright rectangle. Corners are numbered by bits: right 1, bottom 2.
+    unsigned corners[2] = {0, 0};
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        const SDL_FPoint p = vertices_[list.indices[c.firstIndex + k]].position;
+        if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1))
+            return false;
+        corners[k / 3] |= 1u << ((p.x == x1 ? 1 : 0) | (p.y == y1 ? 2 : 0));
+    }
+    auto three = [](unsigned m) {
+        return m == 0b0111 || m == 0b1011 || m == 0b1101 || m == 0b1110;
+    };
+    const unsigned shared = corners[0] & corners[1];
+    if (!three(corners[0]) || !three(corners[1]) || (shared != 0b1001 && shared != 0b0110))
+        return false;
+    rect = {x0, y0, x1 - x0, y1 - y0};
+    return rect.w > 0 && rect.h > 0;
+}
+
+void SdlRenderBackend::Draw(const DrawList& list) {
+    ++frame_;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const SDL_Color clear = ToSdl(list.hasCamera ? list.background : Color::Black());
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
+    SDL_RenderClear(renderer_);
+    if (!list.hasCamera || w <= 0 || h <= 0)
+        return;
+
+    pixelsPerUnit_ = static_cast<float>(h) / (2.0f * list.orthographicSize);
+    centreX_ = static_cast<float>(w) * 0.5f;
+    centreY_ = static_cast<float>(h) * 0.5f;
+    vertices_.resize(list.vertices.size());
+    for (std::size_t i = 0; i < list.vertices.size(); ++i) {
+        const DrawVertex& v = list.vertices[i];
+        vertices_[i] = {ToPixels(v.position), ToSdl(v.color), {v.uv.x, v.uv.y}};
+    }
+
+    BatchKey batch;
+    for (const DrawCommand& c : list.commands) {
+        if (c.text >= 0) {
+            Flush(batch);
+            DrawText(list, list.texts[static_cast<std::size_t>(c.text)]);
+            continue;
+        }
+        BatchKey key;
+        const Uploaded* up = TextureFor(c.texture);
+        key.texture = up ? up->texture : nullptr;
+        key.blend = c.blend;
+        key.opaque = (!key.texture || up->opaque) && c.blend == BlendMode::Alpha;
+        for (std::uint32_t i = c.firstIndex; key.opaque && i < c.firstIndex + c.indexCount; ++i)
+            key.opaque = vertices_[list.indices[i]].color.a == 255;
+        if (!(key == batch)) {
+            Flush(batch);
+            batch = key;
+        }
+        SDL_FRect rect;
+        SDL_Color color;
+        if (!key.texture && IsUprightRect(list, c, rect, color)) {
+            // Filled as a rectangle, which software does far faster than two triangles.
+            Flush(batch);
+            SDL_SetRenderDrawBlendMode(renderer_,
+                                       key.opaque ? SDL_BLENDMODE_NONE : ToSdl(key.blend));
+            SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+            SDL_RenderFillRectF(renderer_, &rect);
+            continue;
+        }
+        for (std::uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i)
+            batch_.push_back(static_cast<int>(list.indices[i]));
+    }
+    Flush(batch);
+
+    if (frame_ % kSweepEvery == 0) {
+        text_.Evict(frame_, kTextKeepFrames);
+        DropExpiredTextures();
+    }
+}
+
+void SdlRenderBackend::DrawText(const DrawList& list, const TextDraw& text) {
+    const float localToView = std::sqrt(text.axisY.x * text.axisY.x + text.axisY.y * text.axisY.y);
+    const float pixelsPerLocal = localToView * pixelsPerUnit_;
+    if (!(pixelsPerLocal > 0))
+        return;
+
+    // Lines of pieces, each piece one script of one size run.
+    pieces_.clear();
+    lines_.clear();
+    lines_.push_back({});
+    float lastSize = 0;
+    for (const TextRun& run : list.RunsOf(text)) {
+        std::string_view rest = list.RunText(run);
+        lastSize = run.size;
+        while (true) {
+            const std::size_t newline = rest.find('\n');
+            const std::string_view part = rest.substr(0, newline);
+            Line& line = lines_.back();
+            if (line.direction < 0)
+                line.direction = LineDirection(part);
+            const int pixels = TextRasterCache::QuantizePixels(run.size * pixelsPerLocal);
+            ItemizeScripts(part, scripts_);
+            for (const ScriptRun& s : scripts_) {
+                if (pixels == 0)
+                    break;
+                const auto* e =
+                    text_.Get(part.substr(s.begin, s.end - s.begin), s.script, pixels, frame_);
+                if (!e)
+                    continue;
+                const float k = run.size / static_cast<float>(pixels);
+                pieces_.push_back({e, k});
+                ++line.count;
+                line.width += static_cast<float>(e->width) * k;
+                line.ascent = std::max(line.ascent, static_cast<float>(e->ascent) * k);
+                line.height = std::max(line.height, static_cast<float>(e->lineSkip) * k);
+            }
+            if (newline == std::string_view::npos)
+                break;
+            rest.remove_prefix(newline + 1);
+            Line next;
+            next.first = pieces_.size();
+            lines_.push_back(next);
+        }
+    }
+    // Empty lines keep the height of the text around them.
+    float total = 0;
+    for (Line& line : lines_) {
+        if (line.height == 0) {
+            line.height = lastSize * 1.2f;
+            line.ascent = lastSize * 0.9f;
+        }
+        total += line.height;
+    }
+
+    float top = 0;
+    switch (text.verticalAlignment) {
+        case TextVerticalAlignment::Top:
+            top = 0;
+            break;
+        case TextVerticalAlignment::Middle:
+            top = total * 0.5f;
+            break;
+        case TextVerticalAlignment::Bottom:
+            top = total;
+            break;
+    }
+    const SDL_Color color = ToSdl(text.color);
+    auto corner = [&](float x, float y) {
+        const Vec2 view = text.origin + text.axisX * x + text.axisY * y;
+        return SDL_Vertex{ToPixels(view), color, {0, 0}};
+    };
+    static const int kQuad[6] = {0, 1, 2, 0, 2, 3};
+    for (const Line& line : lines_) {
+        const float baseline = top - line.ascent;
+        float x = 0;
+        switch (text.alignment) {
+            case TextAlignment::Left:
+                x = 0;
+                break;
+            case TextAlignment::Center:
+                x = -line.width * 0.5f;
+                break;
+            case TextAlignment::Right:
+                x = -line.width;
+                break;
+        }
+        for (std::size_t n = 0; n < line.count; ++n) {
+            // Right-to-left lines show their runs from the last to the first.
+            const std::size_t i =
+                line.direction == 1 ? line.first + line.count - 1 - n : line.first + n;
+            const Piece& p = pieces_[i];
+            const float width = static_cast<float>(p.entry->width) * p.scale;
+            if (p.entry->texture) {
+                const float y0 = baseline + static_cast<float>(p.entry->ascent) * p.scale;
+                const float y1 = y0 - static_cast<float>(p.entry->height) * p.scale;
+                SDL_Vertex quad[4] = {corner(x, y0), corner(x + width, y0), corner(x + width, y1),
+                                      corner(x, y1)};
+                quad[1].tex_coord = {1, 0};
+                quad[2].tex_coord = {1, 1};
+                quad[3].tex_coord = {0, 1};
+                SDL_RenderGeometry(renderer_, p.entry->texture, quad, 4, kQuad, 6);
+            }
+            x += width;
+        }
+        top -= line.height;
+    }
+}
+
+Bitmap SdlRenderBackend::ReadPixels() const {
+    Bitmap b;
+    SDL_GetRendererOutputSize(renderer_, &b.width, &b.height);
+    b.rgba.resize(static_cast<std::size_t>(b.width) * static_cast<std::size_t>(b.height) * 4);
+    if (b.rgba.empty() || SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32,
+                                               b.rgba.data(), b.width * 4) != 0) {
+        Log::Error("Frame not read: {}", SDL_GetError());
+        return {};
+    }
+    return b;
+}
+
+bool SdlRenderBackend::CapturePng(const std::string& path, int scale) {
+    const Bitmap frame = ReadPixels();
+    if (frame.width == 0)
+        return false;
+    return SavePng(frame.Scaled(std::max(scale, 1)), path);
+}
+
+void SdlRenderBackend::Present() {
+    if (window_)
+        SDL_RenderPresent(renderer_);
+}
+
+}  // namespace eng

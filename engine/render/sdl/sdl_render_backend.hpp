@@ -1,0 +1,109 @@
+#pragma once
+// SdlRenderBackend: draws the render system's lists with SDL_Renderer, every shape as triangles
+// through SDL_RenderGeometry with per-vertex colours, and text through SDL2_ttf.
+//
+// Two ways to make one, fed the same list:
+// - software: SDL's software renderer into a surface of its own. Needs no display, so CI takes
+//   screenshots with it;
+// - window: an accelerated renderer for the caller's window (vsync), software if the machine
+//   has none. The window's pixel size is read every frame (high-DPI, resizes).
+// The camera's height fills the output's height, centred; the width shows what the output's
+// shape allows. Main thread only.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/render_backend.hpp"
+#include "engine/render/sdl/bitmap.hpp"
+#include "engine/render/sdl/font_library.hpp"
+#include "engine/render/sdl/script_runs.hpp"
+#include "engine/render/sdl/text_raster_cache.hpp"
+
+namespace eng {
+
+class SdlRenderBackend final : public RenderBackend {
+public:
+    /// Nullptr and an error line when SDL cannot make the surface or renderer.
+    static std::unique_ptr<SdlRenderBackend> CreateSoftware(int width, int height);
+    static std::unique_ptr<SdlRenderBackend> CreateForWindow(SDL_Window* window, bool vsync = true);
+    ~SdlRenderBackend() override;
+    SdlRenderBackend(const SdlRenderBackend&) = delete;
+    SdlRenderBackend& operator=(const SdlRenderBackend&) = delete;
+
+    int OutputHeight() const override { return Height(); }
+    void Draw(const DrawList& list) override;
+    bool CapturePng(const std::string& path, int scale) override;
+    void Present() override;
+
+    /// The frame just drawn (before Present, for a window).
+    Bitmap ReadPixels() const;
+    int Width() const;
+    int Height() const;
+    /// The SDL renderer's name ("software", "opengl"...).
+    std::string RendererName() const;
+    FontLibrary& Fonts() { return fonts_; }
+    SDL_Renderer* Renderer() const { return renderer_; }
+
+    std::size_t CachedTextures() const { return textures_.size(); }
+    std::size_t CachedTexts() const { return text_.Size(); }
+
+private:
+    SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window);
+
+    struct Uploaded {
+        std::weak_ptr<const Texture> source;
+        SDL_Texture* texture = nullptr;  // none when it could not be decoded
+        bool opaque = false;             // no pixel lets anything through
+    };
+    const Uploaded* TextureFor(const TextureRef& texture);
+    struct BatchKey {
+        SDL_Texture* texture = nullptr;
+        BlendMode blend = BlendMode::Alpha;
+        bool opaque = false;  // nothing shows through: no blending needed
+        bool operator==(const BatchKey&) const = default;
+    };
+    void Flush(const BatchKey& key);
+    /// Whether a command is one upright rectangle of one colour (its pixel rectangle and colour).
+    bool IsUprightRect(const DrawList& list, const DrawCommand& command, SDL_FRect& rect,
+                       SDL_Color& color) const;
+    void DrawText(const DrawList& list, const TextDraw& text);
+    SDL_FPoint ToPixels(Vec2 view) const {
+        return {centreX_ + view.x * pixelsPerUnit_, centreY_ - view.y * pixelsPerUnit_};
+    }
+    void DropExpiredTextures();
+
+    SDL_Renderer* renderer_;
+    SDL_Surface* surface_;  // owned, software only
+    SDL_Window* window_;    // not owned
+    FontLibrary fonts_;
+    TextRasterCache text_;
+    std::map<std::uint64_t, Uploaded> textures_;  // by Texture::Id()
+    std::uint64_t frame_ = 0;
+
+    float pixelsPerUnit_ = 1;
+    float centreX_ = 0;
+    float centreY_ = 0;
+    std::vector<SDL_Vertex> vertices_;  // the list's vertices in pixels
+    std::vector<int> batch_;            // indices of the triangles waiting to be drawn
+
+    // Text layout, reused every frame.
+    struct Piece {
+        const TextRasterCache::Entry* entry;
+        float scale;  // local units per raster pixel
+    };
+    struct Line {
+        std::size_t first = 0, count = 0;
+        float width = 0, ascent = 0, height = 0;
+        int direction = -1;
+    };
+    std::vector<Piece> pieces_;
+    std::vector<Line> lines_;
+    std::vector<ScriptRun> scripts_;
+};
+
+}  // namespace eng

@@ -42,13 +42,6 @@ public:
         return *this;
     }
 
-    Members& Value(std::string_view name, eng::Ease& out) {
-        known_.push_back(name);
-        if (const Json* member = eng::FindMember(json_, name))
-            eng::ReadIn(name, [&] { out = ReadEase(*member); });
-        return *this;
-    }
-
     Members& Value(std::string_view name, eng::AnimationCurve& out) {
         known_.push_back(name);
         if (const Json* member = eng::FindMember(json_, name)) {
@@ -80,18 +73,6 @@ public:
     }
 
 private:
-    static eng::Ease ReadEase(const Json& value) {
-        if (value.is_string()) {
-            const auto& text = value.get_ref<const std::string&>();
-            if (auto ease = eng::EaseFromString(text))
-                return *ease;
-            if (auto number = eng::ParseInt(text))
-                return static_cast<eng::Ease>(*number);
-            throw eng::JsonError("\"" + text + "\" is not an Ease");
-        }
-        return static_cast<eng::Ease>(eng::JsonAs<std::int32_t>(value));
-    }
-
     const Json& json_;
     Where where_;
     std::vector<std::string_view> known_;

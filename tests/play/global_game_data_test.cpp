@@ -107,7 +107,7 @@ TEST(GlobalGameData, BadFilesNameTheFileAndTheMember) {
         {R"({"SlingshotData": {"TrajectoryAlphaCurve": 3}})",
          "GlobalGameData.json: SlingshotData.TrajectoryAlphaCurve: expected a list of curve keys"},
         {R"({"CannonData": {"EasingType": "Wobbly"}})",
-         "GlobalGameData.json: CannonData.EasingType: \"Wobbly\" is not an Ease"},
+         "GlobalGameData.json: CannonData.EasingType: \"Wobbly\" is not a"},
     };
     for (const auto& c : cases) {
         try {

@@ -1,55 +1,133 @@
-// The game's executable. Until the window and the menus exist it runs headless: it starts the
-// engine and the games service SDK the way the device build does, then runs a number of frames.
+// The game's executable: reads the command line, sets the folders, starts the engine and the
+// games service SDK the way the device build does, then plays in a window, or headless when
+// asked or when there is no display.
 
-#include <CLI/CLI.hpp>
-
-#include <cstdio>
+#include <iostream>
+#include <memory>
 #include <string>
 
+#include "app/desktop_game.hpp"
+#include "app/headless_runner.hpp"
+#include "app/options.hpp"
+#include "app/window_runner.hpp"
+#include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
+#include "engine/platform/files.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/routine/main_thread.hpp"
-#include "engine/scene/engine.hpp"
+#include "levels/level_manager.hpp"
+#include "play/input_manager.hpp"
 #include "sdk/platform/sdk_launch.hpp"
 
 namespace {
 
-struct Options {
-    std::string resources;
-    std::string data;
-    int frames = 600;
-    bool noPlatform = false;
-};
+using vindle::app::Options;
 
-}  // namespace
+// The game's left/right split is read once when its input wakes; a window that changes width
+// moves the middle.
+void FollowScreenWidth(int width, int /*height*/) {
+    vindle::InputManager* manager = vindle::InputManager::Instance();
+    if (!manager)
+        return;
+    if (auto* touch = dynamic_cast<vindle::TouchInputSource*>(&manager->CurrentInputSource()))
+        touch->screenThreshold = static_cast<float>(width) * 0.5f;
+}
 
-int main(int argc, char** argv) {
-    Options options;
-    CLI::App cli{"Vindle: a tilting-board game"};
-    cli.add_option("--resources", options.resources, "Resource folder (levels, templates, data)");
-    cli.add_option("--data", options.data, "Persistent data folder (saves, preferences)");
-    cli.add_option("--frames", options.frames, "Frames to run headless")
-        ->check(CLI::PositiveNumber);
-    cli.add_flag("--no-platform", options.noPlatform,
-                 "Run without the stand-in games service platform (no-op SDK)");
-    CLI11_PARSE(cli, argc, argv);
+bool WriteReport(const std::string& path, const eng::Json& report) {
+    const eng::IoStatus written = eng::Files::WriteAllTextAtomic(path, report.dump(2) + "\n");
+    if (!written)
+        std::cerr << "vindle: cannot write the report: " << written.Error() << "\n";
+    return written.Ok();
+}
 
-    if (!options.resources.empty())
-        eng::Paths::SetResourceRoot(options.resources);
-    if (!options.data.empty())
-        eng::Paths::SetPersistentDataPath(options.data);
+int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
+    if (!options.script.empty()) {
+        const auto text = eng::Files::ReadAllText(options.script);
+        if (!text) {
+            std::cerr << "vindle: cannot read the touch script: " << text.Error() << "\n";
+            return 1;
+        }
+        try {
+            window.Input().SetScript(vindle::app::ParseTouchScript(
+                *text, static_cast<float>(vindle::app::WindowRunner::kTargetFrameTime)));
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "vindle: touch script '" << options.script << "': " << e.what() << "\n";
+            return 1;
+        }
+    }
 
-    eng::MainThread::SetMainThread();
-    eng::Engine engine;
-
+    // As the device build starts: the SDK before the first scene; its signed-in player plays.
     auto platformSettings =
         vindle::sdk::StandInPlatformSettings::Load(vindle::sdk::DefaultStandInSettingsPath());
     if (options.noPlatform)
         platformSettings.enabled = false;
     vindle::sdk::SdkLaunch sdk = vindle::sdk::LaunchSdk(std::move(platformSettings));
 
-    constexpr float kFrameTime = 1.0f / 60.0f;
-    engine.RunFrames(options.frames, kFrameTime);
-    eng::Log::Info("Ran {} frames headless", options.frames);
-    return 0;
+    vindle::app::GameSceneSettings settings;
+    if (sdk.platform)
+        settings.playerId = sdk.platform->CurrentPlayerId().value_or(settings.playerId);
+    try {
+        vindle::app::StartDesktopGame(settings, options.level.value_or(vindle::app::LevelChoice{}));
+    } catch (const std::exception& e) {
+        std::cerr << "vindle: " << e.what() << "\n";
+        return 1;
+    }
+    window.SetScreenResizedHandler(FollowScreenWidth);
+
+    vindle::app::RunLimits limits;
+    limits.frames = options.frames;
+    limits.screenshotFrame = options.screenshotFrame;
+    limits.screenshot = options.screenshot;
+    limits.fixedFrameTime = !options.script.empty();
+    const vindle::app::RunResult result = window.Run(limits);
+    eng::Log::Info("Ran {} frames in a window{}", result.frames,
+                   result.quit ? ", until the player quit" : "");
+
+    bool ok = !result.screenshotFailed;
+    if (!options.report.empty()) {
+        eng::Json report = eng::Json::object();
+        report["mode"] = "windowed";
+        report["frames"] = result.frames;
+        report["quit"] = result.quit;
+        report["sound"] = window.HasSound();
+        report["renderer"] = window.Renderer().RendererName();
+        if (const vindle::LevelManager* levels = vindle::LevelManager::Instance()) {
+            report["levelPack"] = vindle::LevelManager::CurrentLevelPack();
+            report["levelIndex"] = levels->currentLevelIndex;
+        }
+        ok = WriteReport(options.report, report) && ok;
+    }
+    return ok ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const vindle::app::ParsedOptions parsed =
+        vindle::app::ParseOptions(argc, argv, std::cout, std::cerr);
+    if (parsed.exit)
+        return *parsed.exit;
+    const Options& options = parsed.options;
+
+    if (!options.resources.empty())
+        eng::Paths::SetResourceRoot(options.resources);
+    if (!options.data.empty())
+        eng::Paths::SetPersistentDataPath(options.data);
+    eng::MainThread::SetMainThread();
+
+    std::unique_ptr<vindle::app::WindowRunner> window;
+    if (options.mode != vindle::app::RunMode::Headless) {
+        std::string why;
+        window = vindle::app::WindowRunner::Open({}, why);
+        if (!window && options.mode == vindle::app::RunMode::Windowed) {
+            std::cerr << "vindle: cannot open a window: " << why << "\n";
+            return 1;
+        }
+        if (!window)
+            std::cerr << "vindle: " << why << "; running headless\n";
+    }
+    if (vindle::app::ResolveRunMode(options.mode, window != nullptr) ==
+        vindle::app::RunMode::Windowed)
+        return RunWindowed(*window, options);
+    return vindle::app::RunHeadless(options);
 }

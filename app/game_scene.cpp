@@ -1,0 +1,253 @@
+#include "app/game_scene.hpp"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "engine/platform/resources.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/templates.hpp"
+#include "engine/scene/world.hpp"
+#include "items/check_point_manager.hpp"
+#include "levels/hole_templates.hpp"
+#include "levels/level_loader.hpp"
+#include "levels/level_manager.hpp"
+#include "levels/object_pool_capacity.hpp"
+#include "menus/menu_manager.hpp"
+#include "menus/pause.hpp"
+#include "persistence/local_save.hpp"
+#include "persistence/player_prefs_source.hpp"
+#include "persistence/vindle_player_model.hpp"
+#include "play/ball.hpp"
+#include "play/camera_controller.hpp"
+#include "play/core_game_controller.hpp"
+#include "play/global_game_data.hpp"
+#include "play/input_manager.hpp"
+#include "play/platform.hpp"
+#include "play/player_controller.hpp"
+#include "play/templates.hpp"
+#include "play/vindle_consts.hpp"
+#include "progression/booster_controller.hpp"
+#include "progression/coin_hud.hpp"
+#include "progression/level_complete.hpp"
+
+namespace vindle::app {
+
+namespace {
+
+constexpr std::string_view kSceneName = VindleConsts::GAME_SCENE_NAME;
+
+template <class T>
+T& Single(std::string name) {
+    return eng::CreateObject(std::move(name)).AddComponent<T>();
+}
+
+template <class T>
+T& FromTemplate(std::string_view path) {
+    eng::SceneObject* object = eng::Instantiate(path);
+    T* component = object ? object->GetComponent<T>() : nullptr;
+    if (!component)
+        throw GameStartError("The template " + std::string(path) + " is missing or broken");
+    return *component;
+}
+
+/// The menus as records: one canvas object per state the game shows.
+void AddMenus(MenuManager& menus) {
+    eng::Transform& root = menus.GetTransform();
+    for (MenuState state : {MenuState::Home, MenuState::Game, MenuState::LevelComplete}) {
+        Menu menu;
+        menu.menuState = state;
+        menu.canvasGroup.object = &eng::CreateObject("Menu", &root);
+        menus.menus.push_back(menu);
+    }
+    menus.eventSystem = &eng::CreateObject("EventSystem", &root);
+    menus.transitionCanvas = &eng::CreateObject("TransitionCanvas", &root);
+    menus.transitionImage =
+        &eng::CreateObject("TransitionImage", &menus.transitionCanvas->GetTransform());
+    eng::SceneObject& wipe =
+        eng::CreateObject("TransitionWipe", &menus.transitionCanvas->GetTransform());
+    menus.transitionWipe = &wipe.GetTransform();
+    menus.pauseCanvas = &eng::CreateObject("PauseCanvas", &root);
+    menus.transitionCanvas->SetActive(false);
+    // The game starts on the home screen.
+    menus.EnableMenu(MenuState::Home);
+    menus.DisableMenu(MenuState::Game);
+    menus.DisableMenu(MenuState::LevelComplete);
+}
+
+void StartPlayerRecord(LocalSave& localSave, VindlePlayerModel& model,
+                       const std::string& playerId) {
+    const std::string slot(VindleConsts::SAVE_SLOT_ID);
+    if (!localSave.FileExists(playerId, ""))
+        localSave.CreateFile(playerId, "");
+    localSave.SetDefaultData(playerId, "");
+    LocalSave* local = &localSave;
+    model.Initialize(playerId,
+                     std::make_shared<tallow::PlayerPrefsDataSourceParameters<VindlePlayerData>>(
+                         slot, [local] { return local->GetDefaultData(); }),
+                     std::make_shared<tallow::PlayerPrefsSource<VindlePlayerData>>());
+}
+
+GameScene Build(const GameSceneSettings& settings) {
+    GameScene scene;
+
+    eng::SceneObject& hubObject = eng::CreateObject("CoreGameController");
+    scene.hub = &hubObject.AddComponent<CoreGameController>();
+    scene.hub->SetGameData(std::make_shared<const GlobalGameData>(LoadGlobalGameData()));
+
+    scene.localSave = &Single<LocalSave>("LocalSave");
+    scene.playerModel = &Single<VindlePlayerModel>("PlayerModel");
+    StartPlayerRecord(*scene.localSave, *scene.playerModel, settings.playerId);
+
+    FeedbackOptions feedback;
+    feedback.soundFolder = settings.sounds ? "Sounds" : "";
+    scene.feedback = CreateFeedbackServices(nullptr, feedback);
+    if (scene.feedback.haptics)
+        scene.feedback.haptics->isEditorSource = [] {
+            const LevelManager* levels = LevelManager::Instance();
+            return levels && levels->isEditor;
+        };
+
+    scene.input = &Single<InputManager>("InputManager");
+
+    scene.levelManager = &Single<LevelManager>("LevelManager");
+    scene.levelManager->objectPoolCapacities = LoadObjectPoolCapacities();
+    scene.levelManager->boosterIntroIndex = settings.boosterIntroIndex;
+    LevelLoader::SetPoolCapacities(scene.levelManager->objectPoolCapacities);
+
+    scene.camera = &FromTemplate<CameraController>(PlayTemplates::kCamera);
+    scene.platform = &FromTemplate<Platform>(PlayTemplates::kPlatform);
+    scene.ball = &FromTemplate<Ball>(PlayTemplates::kBall);
+    scene.player = &FromTemplate<PlayerController>(PlayTemplates::kPlayerController);
+
+    scene.menus = &Single<MenuManager>("MenuManager");
+    AddMenus(*scene.menus);
+    scene.pause = &Single<Pause>("Pause");
+    scene.checkPoints = &Single<CheckPointManager>("CheckPointManager");
+    scene.coins = &Single<CoinHUD>("CoinHUD");
+    scene.boosters = &Single<BoosterController>("BoosterController");
+    scene.results = &Single<LevelComplete>("LevelComplete");
+
+    // Last: the pool makes its instances from every template registered above.
+    LevelLoader::InitialisePool();
+    return scene;
+}
+
+}  // namespace
+
+void RegisterGameTemplates() {
+    PlayTemplates::Register();
+    HoleTemplates::Register();
+}
+
+GameScene LoadGameScene(const GameSceneSettings& settings) {
+    RegisterGameTemplates();
+    // The builder runs inside LoadScene; it reads this load's settings and leaves its result.
+    struct Load {
+        GameSceneSettings settings;
+        std::optional<GameScene> built;
+        std::exception_ptr failure;
+    };
+    static Load* current = nullptr;
+    Load load{settings, std::nullopt, nullptr};
+    current = &load;
+    eng::SceneManager::RegisterScene(std::string(kSceneName), [](eng::Scene&) {
+        if (!current) {
+            eng::Log::Error("Scene Game is built by LoadGameScene");
+            return;
+        }
+        try {
+            current->built = Build(current->settings);
+        } catch (...) {
+            current->failure = std::current_exception();
+        }
+    });
+    eng::SceneManager::LoadScene(kSceneName);
+    current = nullptr;
+    if (load.failure) {
+        try {
+            std::rethrow_exception(load.failure);
+        } catch (const GameStartError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw GameStartError(std::string("The game scene could not be built: ") + e.what());
+        }
+    }
+    if (!load.built)
+        throw GameStartError("The game scene could not be built");
+    return *load.built;
+}
+
+void StartLevel(const GameScene& scene, const LevelChoice& level) {
+    LevelManager* levels = scene.levelManager;
+    VindlePlayerModel* model = scene.playerModel;
+    if (!levels || !model || !model->Data())
+        throw GameStartError("The game scene is not loaded");
+
+    std::span<const LevelListData> packs;
+    try {
+        packs = LevelManager::LevelPackList();
+    } catch (const std::exception& e) {
+        throw GameStartError(e.what());
+    }
+
+    int pack = level.pack;
+    int index = level.index;
+    bool inOrder = true;
+    if (level.ByName()) {
+        inOrder = false;
+        for (std::size_t p = 0; p < packs.size() && !inOrder; ++p) {
+            const auto& order = packs[p].levelOrder;
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                if (order[i] == level.name) {
+                    pack = static_cast<int>(p);
+                    index = static_cast<int>(i);
+                    inOrder = true;
+                    break;
+                }
+            }
+        }
+    } else {
+        if (pack < 0 || pack >= static_cast<int>(packs.size()))
+            throw GameStartError("There is no level pack " + std::to_string(pack) +
+                                 "; the game has " + std::to_string(packs.size()));
+        const auto& order = packs[static_cast<std::size_t>(pack)].levelOrder;
+        if (index < 0 || index >= static_cast<int>(order.size()))
+            throw GameStartError("Level pack " + std::to_string(pack) + " has no level " +
+                                 std::to_string(index) + "; it has " +
+                                 std::to_string(order.size()));
+    }
+
+    // Arcade, as the play button sets it: the level flow follows the mode.
+    CoreGameController::SetGameMode(GameMode::Arcade, true);
+    try {
+        if (inOrder) {
+            model->Data()->levelPack = pack;
+            levels->currentLevelIndex = index;
+            levels->GenerateCurrentLevel(0);
+            levels->StartRoutine(levels->StartLevelSequence(), "StartLevelSequence");
+        } else {
+            if (!eng::Resources::Exists(LevelLoader::LevelResourcePath(level.name)))
+                throw GameStartError("There is no level named '" + level.name + "' (looked for " +
+                                     LevelLoader::LevelResourcePath(level.name) + ")");
+            LevelLoader::LevelObjectPool()->ReturnAllToPool();
+            levels->ClearLevel(false);
+            levels->SetCurrentLevel(LevelLoader::LoadLevel(level.name));
+            levels->StartRoutine(levels->EditorDelay(GameMode::Arcade, 0), "EditorDelay");
+        }
+    } catch (const GameStartError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw GameStartError(e.what());
+    }
+    if (MenuManager* menus = scene.menus) {
+        menus->DisableMenu(MenuState::Home);
+        menus->EnableMenu(MenuState::Game);
+        menus->currentMenuState = MenuState::Game;
+    }
+}
+
+}  // namespace vindle::app

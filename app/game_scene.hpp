@@ -1,0 +1,94 @@
+#pragma once
+// The scene "Game": the one place that says which singletons the game has and how they are
+// wired. Both runners build it, on an engine whose systems (physics, input, sound, drawing) they
+// chose:
+//
+//   CoreGameController   the event hub, with the authored tuning data
+//   feedback services    audio, haptics, particle effects
+//   InputManager         taps and holds from the engine's touches
+//   LevelManager         the level flow, with the authored pool capacities
+//   CameraController     the play camera and its kill trigger (a Fall hazard below the view)
+//   Platform, Ball, PlayerController   from their templates
+//   MenuManager, Pause, CheckPointManager, CoinHUD, BoosterController, LevelComplete
+//   VindlePlayerModel, LocalSave   the player record, on the key-value source, kept locally
+//   the level-object pool, built once every template is registered
+//
+// Nothing here reads the command line; the runners turn options into GameSceneSettings.
+
+#include <stdexcept>
+#include <string>
+
+#include "app/options.hpp"
+#include "menus/feedback/feedback_services.hpp"
+
+namespace vindle {
+class Ball;
+class BoosterController;
+class CameraController;
+class CheckPointManager;
+class CoinHUD;
+class CoreGameController;
+class InputManager;
+class LevelComplete;
+class LevelManager;
+class LocalSave;
+class MenuManager;
+class Pause;
+class Platform;
+class PlayerController;
+class VindlePlayerModel;
+}  // namespace vindle
+
+namespace vindle::app {
+
+struct GameSceneSettings {
+    /// Load the authored sounds; off, the scene is silent (faster tests).
+    bool sounds = true;
+    /// Whose record is played; the editor's id when no service says otherwise.
+    std::string playerId = "EDITOR_USER";
+    /// The level from which the booster bar opens; past every pack, so no level opens it
+    /// until the bar exists.
+    int boosterIntroIndex = 1000;
+};
+
+/// The scene's singletons, for the runner that built it. Valid while the scene is loaded.
+struct GameScene {
+    CoreGameController* hub = nullptr;
+    FeedbackServices feedback;
+    InputManager* input = nullptr;
+    LevelManager* levelManager = nullptr;
+    CameraController* camera = nullptr;
+    Platform* platform = nullptr;
+    Ball* ball = nullptr;
+    PlayerController* player = nullptr;
+    MenuManager* menus = nullptr;
+    Pause* pause = nullptr;
+    CheckPointManager* checkPoints = nullptr;
+    CoinHUD* coins = nullptr;
+    BoosterController* boosters = nullptr;
+    LevelComplete* results = nullptr;
+    VindlePlayerModel* playerModel = nullptr;
+    LocalSave* localSave = nullptr;
+};
+
+/// A level that cannot be started, in plain words.
+class GameStartError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// Registers every template the scene and the levels use. Safe to call again.
+void RegisterGameTemplates();
+
+/// Registers the scene "Game" with these settings and loads it (Single) on the current engine.
+/// Throws GameStartError when it cannot be built (a malformed tuning or template file).
+GameScene LoadGameScene(const GameSceneSettings& settings);
+
+/// Plays `level` from its start in the arcade mode: the pack and index (or the pack and index
+/// of the level order that names it), the level built, the level-start sequence started on the
+/// level manager. A level named in no order is played on its own. Throws GameStartError for a
+/// pack or index outside the orders, a level file that is missing or malformed, or a level
+/// object whose template has no pool.
+void StartLevel(const GameScene& scene, const LevelChoice& level);
+
+}  // namespace vindle::app

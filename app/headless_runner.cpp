@@ -1,0 +1,436 @@
+#include "app/headless_runner.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/game_scene.hpp"
+#include "engine/audio/audio_system.hpp"
+#include "engine/core/log.hpp"
+#include "engine/haptics/haptics.hpp"
+#include "engine/input/input_system.hpp"
+#include "engine/input/screen.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/platform/files.hpp"
+#include "engine/scene/engine.hpp"
+#include "engine/scene/event.hpp"
+#include "levels/level_manager.hpp"
+#include "menus/menu_manager.hpp"
+#include "persistence/vindle_player_model.hpp"
+#include "play/ball.hpp"
+#include "play/camera_controller.hpp"
+#include "play/core_game_controller.hpp"
+#include "play/platform.hpp"
+#include "play/player_controller.hpp"
+#include "progression/coin_hud.hpp"
+#include "sdk/platform/sdk_launch.hpp"
+
+namespace vindle::app {
+
+namespace {
+
+// --- touch script -------------------------------------------------------------------------------
+
+constexpr int kLeftFinger = 0;
+constexpr int kRightFinger = 1;
+
+std::vector<std::string> Words(std::string_view line) {
+    std::vector<std::string> words;
+    std::istringstream in{std::string(line)};
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
+}
+
+[[noreturn]] void Fail(int lineNumber, const std::string& why) {
+    throw std::invalid_argument("touch script line " + std::to_string(lineNumber) + ": " + why);
+}
+
+/// A frame ("90", from 1) or seconds of the run ("1.5s").
+int ParseMoment(const std::string& word, float frameTime, int lineNumber) {
+    const bool seconds = !word.empty() && word.back() == 's';
+    const std::string_view number(word.data(), word.size() - (seconds ? 1 : 0));
+    if (seconds) {
+        float value = 0;
+        const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (number.empty() || ec != std::errc{} || end != number.data() + number.size() ||
+            !(value >= 0) || !std::isfinite(value))
+            Fail(lineNumber, "'" + word + "' is not a time (seconds such as 1.5s)");
+        return 1 + static_cast<int>(std::lround(value / frameTime));
+    }
+    int frame = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), frame);
+    if (number.empty() || ec != std::errc{} || end != number.data() + number.size() || frame < 1)
+        Fail(lineNumber, "'" + word + "' is not a frame (from 1) or a time (such as 1.5s)");
+    return frame;
+}
+
+int FingerOf(const std::string& side, int lineNumber) {
+    if (side == "left")
+        return kLeftFinger;
+    if (side == "right")
+        return kRightFinger;
+    Fail(lineNumber, "'" + side + "' is not a side (left or right)");
+}
+
+eng::Vec2 PointOf(int finger) {
+    const float w = static_cast<float>(eng::Screen::Width());
+    const float h = static_cast<float>(eng::Screen::Height());
+    return {finger == kLeftFinger ? w * 0.25f : w * 0.75f, h * 0.5f};
+}
+
+struct Hold {
+    int finger;
+    int from;
+    int to;
+    int line;
+};
+
+// --- the run ------------------------------------------------------------------------------------
+
+eng::Json Position(eng::Vec3 p) {
+    return eng::Json{{"x", p.x}, {"y", p.y}};
+}
+
+const char* DeathSourceName(BallDeathSource source) {
+    switch (source) {
+        case BallDeathSource::Laser:
+            return "Laser";
+        case BallDeathSource::Obstacle:
+            return "Obstacle";
+        case BallDeathSource::Hole:
+            return "Hole";
+        case BallDeathSource::Fall:
+            return "Fall";
+        case BallDeathSource::PlatformOutOfBounds:
+            return "PlatformOutOfBounds";
+    }
+    return "?";
+}
+
+/// What destroyed the ball, read from the state each death path leaves at the moment the ball
+/// is destroyed: a trap hole takes the ball into it, the board's limit is the level's top, a
+/// fall is the ball below the view; anything else is an obstacle.
+BallDeathSource SeenDeathSource(const GameScene& scene) {
+    const Ball* ball = Ball::Instance();
+    if (ball && ball->inHole)
+        return BallDeathSource::Hole;
+    const Platform* board = Platform::Instance();
+    const LevelManager* levels = LevelManager::Instance();
+    if (board && board->platformTransform && levels &&
+        CoreGameController::CurrentMode() == GameMode::Arcade &&
+        board->platformTransform->Position().y >=
+            levels->MaxPosition() + Platform::kOutOfBoundsMargin)
+        return BallDeathSource::PlatformOutOfBounds;
+    const CameraController* camera = CameraController::Instance();
+    if (ball && ball->ballTransform && camera && camera->mainCam) {
+        const float bottom =
+            camera->mainCam->GetTransform().Position().y - camera->mainCam->OrthographicSize();
+        if (ball->ballTransform->Position().y < bottom + ball->ballCollider->Radius() * 2)
+            return BallDeathSource::Fall;
+    }
+    (void)scene;
+    return BallDeathSource::Obstacle;
+}
+
+/// Where the play button would start: the saved pack, clamped, at its next unfinished level.
+LevelChoice PlayButtonChoice() {
+    LevelChoice choice;
+    choice.pack = LevelManager::CurrentLevelPack();
+    const LevelListData& order = LevelManager::CurrentLevelList();
+    const int count = static_cast<int>(order.levelOrder.size());
+    int next = 0;
+    const auto* model = VindlePlayerModel::Instance();
+    if (model && model->Data() && model->Data()->levelsFinishedForPack) {
+        const auto& finished = *model->Data()->levelsFinishedForPack;
+        if (choice.pack < static_cast<int>(finished.size()))
+            next = finished[static_cast<std::size_t>(choice.pack)];
+    }
+    choice.index = std::clamp(next, 0, std::max(0, count - 1));
+    return choice;
+}
+
+eng::Json LevelJson(const LevelManager& levels) {
+    eng::Json level = eng::Json::object();
+    const Level* current = levels.CurrentLevel();
+    level["name"] = current && current->Data() ? current->Data()->Name() : "";
+    level["pack"] = LevelManager::CurrentLevelPack();
+    level["index"] = levels.currentLevelIndex;
+    return level;
+}
+
+HeadlessResult Failure(std::string why) {
+    HeadlessResult result;
+    result.exitCode = 2;
+    result.report = eng::Json{{"error", why}};
+    result.error = std::move(why);
+    return result;
+}
+
+}  // namespace
+
+/// Writes every game event of the hub with its frame.
+class EventRecorder {
+public:
+    EventRecorder(const GameScene& scene, const int& frame) : scene_(scene), frame_(frame) {
+        using C = CoreGameController;
+        Join(C::OnPostLevelLoaded, "OnPostLevelLoaded");
+        Join(C::OnLevelReady, "OnLevelReady");
+        subscriptions_.push_back(C::OnPlayerControlChanged.Add(
+            [this](bool canControl) { Note("OnPlayerControlChanged")["value"] = canControl; }));
+        Join(C::OnLevelRestart, "OnLevelRestart");
+        subscriptions_.push_back(C::OnBallDestroyed.Add([this] {
+            const BallDeathSource source = SeenDeathSource(scene_);
+            Note("OnBallDestroyed")["source"] = DeathSourceName(source);
+            deaths_.push_back({{"frame", frame_}, {"source", DeathSourceName(source)}});
+        }));
+        Join(C::OnLevelFailed, "OnLevelFailed");
+        subscriptions_.push_back(C::OnLevelComplete.Add([this](Level*) {
+            Note("OnLevelComplete");
+            completed_ = true;
+        }));
+        Join(C::OnLevelQuit, "OnLevelQuit");
+        Join(C::OnBallEnteredHole, "OnBallEnteredHole");
+        Join(C::OnBallHitObstacle, "OnBallHitObstacle");
+        Join(C::OnBoosterUsed, "OnBoosterUsed");
+        Join(C::OnPostDataLoad, "OnPostDataLoad");
+        Join(C::OnCoinCollected, "OnCoinCollected");
+        Join(C::OnGamePaused, "OnGamePaused");
+        Join(C::OnGameResumed, "OnGameResumed");
+        Join(C::OnBallLandedOnPlatform, "OnBallLandedOnPlatform");
+        Join(C::OnBallLeftPlatform, "OnBallLeftPlatform");
+        subscriptions_.push_back(C::OnGameModeChanged.Add([this](GameMode mode) {
+            Note("OnGameModeChanged")["value"] = static_cast<int>(mode);
+        }));
+    }
+
+    const eng::Json& Events() const { return events_; }
+    const eng::Json& Deaths() const { return deaths_; }
+    bool Completed() const { return completed_; }
+
+private:
+    template <class... Args>
+    void Join(eng::Event<Args...>& event, const char* name) {
+        subscriptions_.push_back(event.Add([this, name](Args...) { Note(name); }));
+    }
+
+    eng::Json& Note(const char* name) {
+        events_.push_back({{"frame", frame_}, {"event", name}});
+        return events_.back();
+    }
+
+    const GameScene& scene_;
+    const int& frame_;
+    std::vector<eng::Subscription> subscriptions_;
+    eng::Json events_ = eng::Json::array();
+    eng::Json deaths_ = eng::Json::array();
+    bool completed_ = false;
+};
+
+std::unique_ptr<eng::ScriptedInputSource> ParseTouchScript(std::string_view script,
+                                                           float frameTime) {
+    auto source = std::make_unique<eng::ScriptedInputSource>();
+    std::vector<Hold> holds;
+    std::string raw;
+    int lineNumber = 0;
+    std::size_t start = 0;
+    while (start <= script.size()) {
+        const std::size_t end = std::min(script.find('\n', start), script.size());
+        std::string_view line = script.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (const std::size_t hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        const std::vector<std::string> words = Words(line);
+        if (words.empty())
+            continue;
+        const std::string& verb = words[0];
+        if (verb == "hold") {
+            if (words.size() != 4)
+                Fail(lineNumber, "expected: hold left|right FROM TO");
+            Hold hold{FingerOf(words[1], lineNumber), ParseMoment(words[2], frameTime, lineNumber),
+                      ParseMoment(words[3], frameTime, lineNumber), lineNumber};
+            if (hold.to <= hold.from)
+                Fail(lineNumber, "the hold ends before it starts");
+            holds.push_back(hold);
+        } else if (verb == "tap") {
+            if (words.size() != 3)
+                Fail(lineNumber, "expected: tap left|right AT");
+            const int at = ParseMoment(words[2], frameTime, lineNumber);
+            holds.push_back({FingerOf(words[1], lineNumber), at, at + 1, lineNumber});
+        } else if (std::isdigit(static_cast<unsigned char>(verb[0]))) {
+            // The engine's own line; it is checked, and numbered, as one script below.
+            try {
+                eng::ScriptedInputSource check{line};
+            } catch (const std::invalid_argument& e) {
+                Fail(lineNumber, e.what());
+            }
+            raw.append(line).append("\n");
+        } else {
+            Fail(lineNumber, "unknown instruction '" + verb + "' (hold, tap or a frame number)");
+        }
+    }
+    for (std::size_t i = 0; i < holds.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (holds[i].finger == holds[j].finger && holds[i].from < holds[j].to &&
+                holds[j].from < holds[i].to)
+                Fail(holds[i].line,
+                     "this half is already held then (line " + std::to_string(holds[j].line) + ")");
+    for (const Hold& hold : holds) {
+        source->Add(hold.from, eng::InputEvent::FingerDown(hold.finger, PointOf(hold.finger)));
+        source->Add(hold.to, eng::InputEvent::FingerUp(hold.finger));
+    }
+    if (!raw.empty())
+        source->AddScript(raw);
+    return source;
+}
+
+HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings) {
+    auto touches = ParseTouchScript(settings.script);
+    touches_ = touches.get();
+
+    eng::Haptics::SetBackend(nullptr);
+    engine_ = std::make_unique<eng::Engine>();
+    engine_->AddSystem<eng::PhysicsWorld>();
+    engine_->AddSystem<eng::InputSystem>(std::move(touches));
+    engine_->AddSystem<eng::AudioSystem>();
+
+    GameSceneSettings sceneSettings;
+    sceneSettings.sounds = settings.sounds;
+    sceneSettings.playerId = settings.playerId;
+    // As the game starts: the SDK before the first scene; its signed-in player plays.
+    if (settings.launchSdk) {
+        auto platformSettings =
+            sdk::StandInPlatformSettings::Load(sdk::DefaultStandInSettingsPath());
+        if (settings.noPlatform)
+            platformSettings.enabled = false;
+        services_ = std::make_unique<sdk::SdkLaunch>(sdk::LaunchSdk(std::move(platformSettings)));
+        if (services_->platform)
+            sceneSettings.playerId =
+                services_->platform->CurrentPlayerId().value_or(settings.playerId);
+    }
+    scene_ = std::make_unique<GameScene>(LoadGameScene(sceneSettings));
+    recorder_ = std::make_unique<EventRecorder>(*scene_, frame_);
+    StartLevel(*scene_, settings.level ? *settings.level : PlayButtonChoice());
+}
+
+HeadlessRun::~HeadlessRun() {
+    recorder_.reset();
+    scene_.reset();
+    // The SDK goes before the engine it was launched on.
+    services_.reset();
+    engine_.reset();
+}
+
+void HeadlessRun::Step() {
+    ++frame_;
+    engine_->Frame(kHeadlessFrameTime);
+    if (completedAt_ < 0 && recorder_->Completed())
+        completedAt_ = frame_;
+}
+
+bool HeadlessRun::Completed() const {
+    return recorder_->Completed();
+}
+
+void HeadlessRun::Play() {
+    // Once the level is won, the success sequence ends by putting the results up; should that
+    // never come, the run still ends a few seconds later.
+    constexpr int kResultsGrace = 600;
+    while (frame_ < settings_.maxFrames) {
+        Step();
+        if (!settings_.stopWhenComplete || completedAt_ < 0)
+            continue;
+        const MenuManager* menus = MenuManager::Instance();
+        if ((menus && menus->currentMenuState == MenuState::LevelComplete) ||
+            frame_ - completedAt_ >= kResultsGrace)
+            break;
+    }
+}
+
+eng::Json HeadlessRun::Report() const {
+    eng::Json report = eng::Json::object();
+    const LevelManager* levels = LevelManager::Instance();
+    report["level"] = levels ? LevelJson(*levels) : eng::Json::object();
+    report["frameTime"] = kHeadlessFrameTime;
+    report["frames"] = frame_;
+    report["outcome"] = Completed() ? "complete" : "unfinished";
+    report["events"] = recorder_->Events();
+    report["deaths"] = recorder_->Deaths();
+    if (levels) {
+        const CurrentLevelProgress& progress = levels->LevelProgress;
+        report["progress"] = {{"Deaths", progress.Deaths},
+                              {"CoinsCollected", progress.CoinsCollected},
+                              {"BoostersUsed", progress.BoostersUsed},
+                              {"TutorialComplete", progress.TutorialComplete}};
+    }
+    eng::Json coins = eng::Json::object();
+    coins["level"] = CoinHUD::Instance() ? CoinHUD::Instance()->levelCoins : 0;
+    coins["levelMax"] = levels ? levels->maxCoins : 0;
+    const auto* model = VindlePlayerModel::Instance();
+    coins["total"] = model && model->Data() ? model->Data()->coins : 0;
+    report["coins"] = coins;
+    if (const Ball* ball = Ball::Instance(); ball && ball->ballTransform)
+        report["ball"] = Position(ball->ballTransform->Position());
+    if (const Platform* board = Platform::Instance(); board && board->platformTransform) {
+        eng::Json b = Position(board->platformTransform->Position());
+        if (board->platformBody)
+            b["angle"] = board->platformBody->Rotation();
+        report["board"] = b;
+    }
+    return report;
+}
+
+HeadlessResult RunHeadlessLevel(const HeadlessSettings& settings) {
+    try {
+        HeadlessRun run(settings);
+        run.Play();
+        HeadlessResult result;
+        result.report = run.Report();
+        return result;
+    } catch (const std::exception& e) {
+        return Failure(e.what());
+    }
+}
+
+int RunHeadless(const Options& options) {
+    HeadlessSettings settings;
+    settings.level = options.level;
+    if (options.frames)
+        settings.maxFrames = *options.frames;
+    settings.launchSdk = true;
+    settings.noPlatform = options.noPlatform;
+    HeadlessResult result;
+    if (!options.script.empty()) {
+        const auto text = eng::Files::ReadAllText(options.script);
+        if (text)
+            settings.script = *text;
+        else
+            result = Failure("cannot read the touch script: " + text.Error());
+    }
+    if (result.exitCode == 0)
+        result = RunHeadlessLevel(settings);
+
+    if (!options.report.empty()) {
+        const eng::IoStatus written =
+            eng::Files::WriteAllTextAtomic(options.report, result.report.dump(2) + "\n");
+        if (!written) {
+            std::cerr << "vindle: cannot write the report: " << written.Error() << "\n";
+            return result.exitCode ? result.exitCode : 2;
+        }
+    }
+    if (result.exitCode != 0) {
+        std::cerr << "vindle: " << result.error << "\n";
+        return result.exitCode;
+    }
+    eng::Log::Info("Ran {} frames headless: {}", result.report["frames"].get<int>(),
+                   result.report["outcome"].get<std::string>());
+    return 0;
+}
+
+}  // namespace vindle::app

@@ -1,0 +1,114 @@
+#pragma once
+// The headless runner: the real Game scene with no window, on a fixed frame time, from a chosen
+// level, driven by a touch script, for a bounded number of frames or until the level is won.
+// It reports, as JSON, the game events in the order raised with their frame, the outcome, the
+// deaths, the coins, and where the ball and the board ended. Tests, benchmarks and level checks
+// run it.
+//
+// Touch script, one instruction per line; '#' starts a comment, blank lines are skipped:
+//
+//   hold left|right FROM TO     hold that half of the screen from FROM until TO
+//   tap left|right AT           touch that half at AT and let go a frame later
+//   FRAME down|move|up|cancel FINGER ...   a raw line of the engine's touch script
+//
+// FROM, TO and AT are frames counted from 1 (the run's first frame), or seconds of the run with
+// an "s" ("1.5s" is frame 91 at 60 frames a second). A half is held by its own finger (left 0,
+// right 1), so both can be held at once, but one half cannot be held twice at a time.
+//
+//   # ride up on the right, then steer left
+//   hold right 2s 4.5s
+//   tap left 5s
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "app/game_scene.hpp"
+#include "app/options.hpp"
+#include "engine/core/json.hpp"
+#include "engine/input/scripted_input_source.hpp"
+#include "engine/scene/engine.hpp"
+
+namespace vindle::sdk {
+struct SdkLaunch;
+}
+
+namespace vindle::app {
+
+inline constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+/// Frames a run without a bound plays: two minutes.
+inline constexpr int kHeadlessDefaultFrames = 7200;
+
+/// Throws std::invalid_argument naming the line for anything it cannot read.
+std::unique_ptr<eng::ScriptedInputSource> ParseTouchScript(std::string_view script,
+                                                           float frameTime = kHeadlessFrameTime);
+
+struct HeadlessSettings {
+    /// Unset: where the play button would start (the saved pack's next level).
+    std::optional<LevelChoice> level;
+    /// The touch script's text.
+    std::string script;
+    int maxFrames = kHeadlessDefaultFrames;
+    /// Stop once the results of a won level are up.
+    bool stopWhenComplete = true;
+    bool sounds = false;
+    std::string playerId = "EDITOR_USER";
+    /// Start the games service SDK first, as the game does; its signed-in player then plays.
+    bool launchSdk = false;
+    /// With launchSdk: the no-op SDK instead of the stand-in platform.
+    bool noPlatform = false;
+};
+
+struct HeadlessResult {
+    /// 0 when the run played; otherwise `error` says why in plain words.
+    int exitCode = 0;
+    std::string error;
+    /// The run's report; on an error only {"error": ...}.
+    eng::Json report;
+};
+
+class EventRecorder;
+
+/// One run, frame by frame: its own engine (physics, scripted input, recorded sound), the Game
+/// scene on it and the level started. Needs the resource and data folders set.
+class HeadlessRun {
+public:
+    /// Throws GameStartError (the level) or std::invalid_argument (the script), in plain words.
+    explicit HeadlessRun(const HeadlessSettings& settings);
+    ~HeadlessRun();
+    HeadlessRun(const HeadlessRun&) = delete;
+    HeadlessRun& operator=(const HeadlessRun&) = delete;
+
+    /// Frames played so far; the touch script counts the same way.
+    int Frame() const { return frame_; }
+    /// One frame of kHeadlessFrameTime.
+    void Step();
+    /// Steps until the bound, or until the results of a won level are up when the settings
+    /// say so.
+    void Play();
+    /// The level has been won.
+    bool Completed() const;
+    eng::Json Report() const;
+    const GameScene& Scene() const { return *scene_; }
+    eng::ScriptedInputSource& Touches() { return *touches_; }
+
+private:
+    HeadlessSettings settings_;
+    std::unique_ptr<eng::Engine> engine_;
+    eng::ScriptedInputSource* touches_ = nullptr;
+    std::unique_ptr<sdk::SdkLaunch> services_;
+    std::unique_ptr<GameScene> scene_;
+    std::unique_ptr<EventRecorder> recorder_;
+    int frame_ = 0;
+    int completedAt_ = -1;
+};
+
+/// HeadlessRun from start to end, its errors as a result.
+HeadlessResult RunHeadlessLevel(const HeadlessSettings& settings);
+
+/// The game's headless mode: the options' level, script, frames and report. Also starts the
+/// games service SDK as the game does. The error, if any, goes to standard error; the exit code
+/// is non-zero then.
+int RunHeadless(const Options& options);
+
+}  // namespace vindle::app

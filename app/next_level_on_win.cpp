@@ -1,0 +1,56 @@
+#include "app/next_level_on_win.hpp"
+
+#include <exception>
+
+#include "engine/core/log.hpp"
+#include "engine/scene/time.hpp"
+#include "levels/level_manager.hpp"
+#include "menus/menu_manager.hpp"
+#include "play/core_game_controller.hpp"
+
+namespace vindle::app {
+
+LevelChoice NextLevelOnWin::After(int pack, int index) {
+    const auto packs = LevelManager::LevelPackList();
+    if (pack < 0 || pack >= static_cast<int>(packs.size()))
+        return {};
+    if (index + 1 < static_cast<int>(packs[static_cast<std::size_t>(pack)].levelOrder.size()))
+        return {pack, index + 1, {}};
+    if (pack + 1 < static_cast<int>(packs.size()))
+        return {pack + 1, 0, {}};
+    return {};
+}
+
+void NextLevelOnWin::Awake() {
+    CoreGameController::OnLevelComplete.Add(this, &NextLevelOnWin::OnLevelComplete);
+}
+
+void NextLevelOnWin::OnLevelComplete(Level*) {
+    won_ = true;
+    sinceWin_ = 0;
+    sinceResults_ = 0;
+}
+
+void NextLevelOnWin::Update() {
+    if (!won_)
+        return;
+    const float dt = eng::Time::UnscaledDeltaTime();
+    sinceWin_ += dt;
+    const MenuManager* menus = scene_.menus;
+    if (menus && menus->currentMenuState == MenuState::LevelComplete)
+        sinceResults_ += dt;
+    if (sinceResults_ < kResultsSeconds && sinceWin_ < kGiveUpSeconds)
+        return;
+    won_ = false;
+    if (!scene_.levelManager)
+        return;
+    const LevelChoice next =
+        After(LevelManager::CurrentLevelPack(), scene_.levelManager->currentLevelIndex);
+    try {
+        StartLevel(scene_, next);
+    } catch (const std::exception& e) {
+        eng::Log::Error("The next level could not start: {}", e.what());
+    }
+}
+
+}  // namespace vindle::app

@@ -1,0 +1,73 @@
+#pragma once
+// Options: what one run of the game was asked to do on the command line.
+//
+//   --headless / --windowed       how to run; neither: a window when a display exists, else
+//                                 headless with a message
+//   --level PACK:INDEX | NAME     where to start: pack and index in its level order, both
+//                                 counted from 0 as the game stores them ("0:2" is the third
+//                                 level of pack 0), or a level file's name ("Level_3")
+//   --data DIR                    saves, preferences and the stand-in platform's files
+//   --resources DIR               levels, templates, tuning data, sounds
+//   --script FILE                 a touch script played from the first frame
+//   --frames N                    stop after N frames
+//   --report FILE                 write a JSON report of the run there
+//   --screenshot-frame N --screenshot FILE   a PNG of frame N (both or neither)
+//   --no-platform                 no stand-in games service platform (no-op SDK)
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vindle::app {
+
+enum class RunMode : std::uint8_t { Auto, Windowed, Headless };
+
+/// The level a run starts at: by pack and index, or by name (then pack and index are unused).
+struct LevelChoice {
+    int pack = 0;
+    int index = 0;
+    std::string name;
+
+    bool ByName() const { return !name.empty(); }
+    bool operator==(const LevelChoice&) const = default;
+};
+
+struct Options {
+    RunMode mode = RunMode::Auto;
+    /// Unset: the game's own start.
+    std::optional<LevelChoice> level;
+    /// "" keeps the default folder.
+    std::string data;
+    std::string resources;
+    /// Path of the touch script; "" for none.
+    std::string script;
+    /// Unset: a window runs until closed; a headless run picks its own bound.
+    std::optional<int> frames;
+    /// Path of the JSON report; "" for none.
+    std::string report;
+    /// Frame to capture (from 1) and where; both set or both unset.
+    std::optional<int> screenshotFrame;
+    std::string screenshot;
+    bool noPlatform = false;
+};
+
+/// What parsing decided. When `exit` is set the run stops at once with that code: help was
+/// asked for (0), or the line was wrong (non-zero) and the error was already written.
+struct ParsedOptions {
+    Options options;
+    std::optional<int> exit;
+};
+
+/// Parses argv[1..argc). Help goes to `out`, errors to `err`.
+ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+/// "PACK:INDEX" (non-negative integers) or a level name usable as one file name. Nullopt for
+/// anything else.
+std::optional<LevelChoice> ParseLevelChoice(std::string_view text);
+
+/// Windowed or Headless: Auto becomes Windowed when a display exists.
+RunMode ResolveRunMode(RunMode asked, bool displayAvailable);
+
+}  // namespace vindle::app

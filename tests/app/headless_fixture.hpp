@@ -1,0 +1,78 @@
+#pragma once
+// Headless runs of the real Game scene on the game's own assets, with the persistent data and
+// preferences in a fresh folder per test and the hub's and the level flow's static state reset
+// around it.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/headless_runner.hpp"
+#include "engine/core/json.hpp"
+#include "engine/core/log.hpp"
+#include "engine/platform/paths.hpp"
+#include "engine/platform/prefs.hpp"
+#include "levels/level_manager.hpp"
+#include "tests/play/hub_fixture.hpp"
+
+namespace vindle::test {
+
+class HeadlessTest : public ::testing::Test {
+protected:
+    HeadlessTest() {
+        folder_ = std::filesystem::temp_directory_path() /
+                  (std::string("vindle-headless-") +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        eng::Paths::SetResourceRoot("");
+        eng::Paths::SetPersistentDataPath(folder_.string());
+        eng::Prefs::SetCurrent(
+            std::make_shared<eng::PrefsStore>((folder_ / "prefs.json").string()));
+        LevelManager::ResetLevelPackList();
+        ResetHubStatics();
+    }
+    ~HeadlessTest() override {
+        ResetHubStatics();
+        LevelManager::ResetLevelPackList();
+        eng::Prefs::SetCurrent(std::make_shared<eng::PrefsStore>(""));
+        eng::Paths::SetPersistentDataPath({});
+        eng::Paths::SetResourceRoot("");
+        std::filesystem::remove_all(folder_);
+    }
+
+    static app::HeadlessSettings AtLevel(std::string name, std::string script, int frames = 1800) {
+        app::HeadlessSettings settings;
+        settings.level = app::LevelChoice{0, 0, std::move(name)};
+        settings.script = std::move(script);
+        settings.maxFrames = frames;
+        return settings;
+    }
+
+    /// The report's event names in order, without the board contacts and control changes.
+    static std::vector<std::string> Story(const eng::Json& report) {
+        static const std::vector<std::string> kNoise = {
+            "OnBallLandedOnPlatform", "OnBallLeftPlatform", "OnPlayerControlChanged",
+            "OnGameModeChanged", "OnPostDataLoad"};
+        std::vector<std::string> story;
+        for (const eng::Json& e : report.at("events")) {
+            const std::string name = e.at("event").get<std::string>();
+            if (std::find(kNoise.begin(), kNoise.end(), name) == kNoise.end())
+                story.push_back(name);
+        }
+        return story;
+    }
+
+    const std::filesystem::path& Folder() const { return folder_; }
+
+    eng::LogCapture log;
+
+private:
+    std::filesystem::path folder_;
+};
+
+}  // namespace vindle::test

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The real window under a virtual X display: the game opens it, plays a touch script for three
+# seconds, quits on the script's Q and shuts down cleanly, with a picture taken on the way.
+# Usage: window_xvfb_test.sh <vindle> <resources> <work folder> <touch script>
+set -euo pipefail
+game=$1 resources=$2 work=$3 script=$4
+
+rm -rf "$work"
+mkdir -p "$work"
+# No sound card on CI machines: SDL's silent driver still runs the mixer.
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The X11 and desktop-bus libraries SDL loads for a real display keep allocations past exit that
+# LeakSanitizer reports as ours. Our own shutdown is leak-checked by app_tests on SDL's
+# display-less driver.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+status=0
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$game" --windowed --resources "$resources" --data "$work/data" --script "$script" \
+    --frames 900 --report "$work/report.json" --screenshot-frame 60 --screenshot "$work/shot.png" \
+    >"$work/out.txt" 2>&1 || status=$?
+cat "$work/out.txt"
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+[ "$status" -eq 0 ] || fail "exit status $status"
+grep -q '"mode": "windowed"' "$work/report.json" || fail "it did not run in a window"
+grep -q '"quit": true' "$work/report.json" || fail "the script's Q did not end the run"
+grep -q '"frames": 180' "$work/report.json" || fail "the run did not end at the script's Q"
+[ -s "$work/shot.png" ] || fail "no picture of frame 60"
+if grep -E '\] \[(error|critical)\]' "$work/out.txt"; then
+    fail "errors in the log"
+fi
+echo "window run passed"

@@ -113,28 +113,35 @@ const char* DeathSourceName(BallDeathSource source) {
     return "?";
 }
 
-/// What destroyed the ball, read from the state each death path leaves at the moment the ball
-/// is destroyed: a trap hole takes the ball into it, the board's limit is the level's top, a
-/// fall is the ball below the view; anything else is an obstacle.
-BallDeathSource SeenDeathSource(const GameScene& scene) {
-    const Ball* ball = Ball::Instance();
-    if (ball && ball->inHole)
+/// What destroyed the ball, read from the state each death path leaves when it raises
+/// OnBallDestroyed. A trap hole turns control off first; every other death raises it first, so
+/// control is still on: the board's limit holds only while the ball rides the board above the
+/// level's top, a fall is the ball on the camera's kill trigger, and anything else is a hazard
+/// (reported as Obstacle: a laser is not told apart).
+BallDeathSource SeenDeathSource(bool controlJustTurnedOff) {
+    if (controlJustTurnedOff)
         return BallDeathSource::Hole;
+    const Ball* ball = Ball::Instance();
     const Platform* board = Platform::Instance();
     const LevelManager* levels = LevelManager::Instance();
-    if (board && board->platformTransform && levels &&
-        CoreGameController::CurrentMode() == GameMode::Arcade &&
+    const PlayerController* player = PlayerController::Instance();
+    if (ball && board && board->platformTransform && levels && player && player->CanControl() &&
+        ball->onPlatform && CoreGameController::CurrentMode() != GameMode::Endless &&
         board->platformTransform->Position().y >=
             levels->MaxPosition() + Platform::kOutOfBoundsMargin)
         return BallDeathSource::PlatformOutOfBounds;
     const CameraController* camera = CameraController::Instance();
-    if (ball && ball->ballTransform && camera && camera->mainCam) {
-        const float bottom =
-            camera->mainCam->GetTransform().Position().y - camera->mainCam->OrthographicSize();
-        if (ball->ballTransform->Position().y < bottom + ball->ballCollider->Radius() * 2)
+    const eng::Collider2D* kill = camera && camera->killTrigger
+                                      ? camera->killTrigger->GetComponent<eng::Collider2D>()
+                                      : nullptr;
+    if (kill && ball && ball->ballTransform && ball->ballCollider) {
+        eng::Bounds2D area = kill->Bounds();
+        const float r = ball->ballCollider->Radius() * ball->ballTransform->LossyScale().x;
+        area.extents = area.extents + eng::Vec2{r, r};
+        const eng::Vec3 p = ball->ballTransform->Position();
+        if (area.Contains({p.x, p.y}))
             return BallDeathSource::Fall;
     }
-    (void)scene;
     return BallDeathSource::Obstacle;
 }
 
@@ -177,15 +184,18 @@ HeadlessResult Failure(std::string why) {
 /// Writes every game event of the hub with its frame.
 class EventRecorder {
 public:
-    EventRecorder(const GameScene& scene, const int& frame) : scene_(scene), frame_(frame) {
+    EventRecorder(const int& frame) : frame_(frame) {
         using C = CoreGameController;
         Join(C::OnPostLevelLoaded, "OnPostLevelLoaded");
         Join(C::OnLevelReady, "OnLevelReady");
-        subscriptions_.push_back(C::OnPlayerControlChanged.Add(
-            [this](bool canControl) { Note("OnPlayerControlChanged")["value"] = canControl; }));
+        subscriptions_.push_back(C::OnPlayerControlChanged.Add([this](bool canControl) {
+            Note("OnPlayerControlChanged")["value"] = canControl;
+            controlOffFrame_ = canControl ? -1 : frame_;
+        }));
         Join(C::OnLevelRestart, "OnLevelRestart");
         subscriptions_.push_back(C::OnBallDestroyed.Add([this] {
-            const BallDeathSource source = SeenDeathSource(scene_);
+            const BallDeathSource source = SeenDeathSource(controlOffFrame_ == frame_ &&
+                                                           lastNoted_ == "OnPlayerControlChanged");
             Note("OnBallDestroyed")["source"] = DeathSourceName(source);
             deaths_.push_back({{"frame", frame_}, {"source", DeathSourceName(source)}});
         }));
@@ -220,16 +230,18 @@ private:
     }
 
     eng::Json& Note(const char* name) {
+        lastNoted_ = name;
         events_.push_back({{"frame", frame_}, {"event", name}});
         return events_.back();
     }
 
-    const GameScene& scene_;
     const int& frame_;
     std::vector<eng::Subscription> subscriptions_;
     eng::Json events_ = eng::Json::array();
     eng::Json deaths_ = eng::Json::array();
     bool completed_ = false;
+    int controlOffFrame_ = -1;
+    std::string_view lastNoted_;
 };
 
 std::unique_ptr<eng::ScriptedInputSource> ParseTouchScript(std::string_view script,
@@ -315,7 +327,7 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
                 services_->platform->CurrentPlayerId().value_or(settings.playerId);
     }
     scene_ = std::make_unique<GameScene>(LoadGameScene(sceneSettings));
-    recorder_ = std::make_unique<EventRecorder>(*scene_, frame_);
+    recorder_ = std::make_unique<EventRecorder>(frame_);
     StartLevel(*scene_, settings.level ? *settings.level : PlayButtonChoice());
 }
 

@@ -16,22 +16,11 @@
 #include "engine/platform/paths.hpp"
 #include "engine/routine/main_thread.hpp"
 #include "levels/level_manager.hpp"
-#include "play/input_manager.hpp"
 #include "sdk/platform/sdk_launch.hpp"
 
 namespace {
 
 using vindle::app::Options;
-
-// The game's left/right split is read once when its input wakes; a window that changes width
-// moves the middle.
-void FollowScreenWidth(int width, int /*height*/) {
-    vindle::InputManager* manager = vindle::InputManager::Instance();
-    if (!manager)
-        return;
-    if (auto* touch = dynamic_cast<vindle::TouchInputSource*>(&manager->CurrentInputSource()))
-        touch->screenThreshold = static_cast<float>(width) * 0.5f;
-}
 
 bool WriteReport(const std::string& path, const eng::Json& report) {
     const eng::IoStatus written = eng::Files::WriteAllTextAtomic(path, report.dump(2) + "\n");
@@ -48,8 +37,7 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
             return 1;
         }
         try {
-            window.Input().SetScript(vindle::app::ParseTouchScript(
-                *text, static_cast<float>(vindle::app::WindowRunner::kTargetFrameTime)));
+            window.Input().SetScript(vindle::app::ReadWindowScript(*text));
         } catch (const std::invalid_argument& e) {
             std::cerr << "vindle: touch script '" << options.script << "': " << e.what() << "\n";
             return 1;
@@ -72,7 +60,7 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
         std::cerr << "vindle: " << e.what() << "\n";
         return 1;
     }
-    window.SetScreenResizedHandler(FollowScreenWidth);
+    window.SetScreenResizedHandler(vindle::app::FollowScreenWidth);
 
     vindle::app::RunLimits limits;
     limits.frames = options.frames;

@@ -140,7 +140,7 @@ RunResult WindowRunner::Run(const RunLimits& limits) {
         }
         SyncSizes();
         const int frame = result.frames + 1;
-        const bool shotNow = wantShot && frame == *limits.screenshotFrame;
+        const bool shotNow = wantShot && render && frame == *limits.screenshotFrame;
         if (shotNow) {
             // A leftover from an earlier run must not pass for this frame.
             std::error_code ec;

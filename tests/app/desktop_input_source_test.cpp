@@ -1,4 +1,5 @@
 #include "app/desktop_input_source.hpp"
+#include "app/desktop_game.hpp"
 
 #include <gtest/gtest.h>
 
@@ -192,4 +193,19 @@ TEST_F(DesktopInputTest, AScriptIsScaledToTheScreenAndKeepsToItsOwnFingers) {
     EXPECT_EQ(third[0].type, InputEventType::FingerUp);
     EXPECT_EQ(third[0].code, DesktopInputSource::kScriptFingerBase);
     EXPECT_TRUE(source.QuitRequested());
+}
+
+// The game's own script lines hold sides by name; in a window of any size they land on its halves.
+TEST_F(DesktopInputTest, AScriptsHeldSidesLandOnTheWindowsHalves) {
+    source.SetScript(ReadWindowScript("hold right 1 3\nhold left 2 3\n"));
+    EXPECT_EQ(eng::Screen::Width(), 540) << "reading the script leaves the screen as it was";
+    const auto first = Fingers();
+    ASSERT_EQ(first.size(), 1u) << Describe(first);
+    EXPECT_GE(first[0].position.x, 270) << "the right half";
+    const auto second = Fingers();
+    ASSERT_EQ(second.size(), 1u) << Describe(second);
+    EXPECT_LT(second[0].position.x, 270) << "the left half";
+    EXPECT_NE(second[0].code, first[0].code);
+    EXPECT_THROW(ReadWindowScript("hold middle 1 2\n"), std::invalid_argument);
+    EXPECT_EQ(eng::Screen::Width(), 540);
 }

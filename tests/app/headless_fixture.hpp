@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -73,6 +75,22 @@ protected:
 
 private:
     std::filesystem::path folder_;
+};
+
+/// A copy of the game's assets (no sounds) where a test may break a file.
+class HeadlessAssetsCopyTest : public HeadlessTest {
+protected:
+    HeadlessAssetsCopyTest() {
+        const auto assets = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "assets";
+        std::filesystem::create_directories(Folder() / "res");
+        for (const char* folder : {"Templates", "Data", "Levels", "Chunks", "Animations"})
+            std::filesystem::copy(assets / folder, Folder() / "res" / folder,
+                                  std::filesystem::copy_options::recursive);
+        eng::Paths::SetResourceRoot((Folder() / "res").string());
+    }
+    void Put(const std::string& name, const std::string& text) {
+        std::ofstream(Folder() / "res" / (name + ".json")) << text;
+    }
 };
 
 }  // namespace vindle::test

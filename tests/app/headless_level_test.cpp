@@ -1,11 +1,24 @@
+// Whole attempts on the shipped levels, played headless from touch scripts: a win, each way of
+// dying and the reset that follows, the board's height limit by mode, and the preview's tap.
+//
+// The scripts were found by steering the board towards a chosen x (hold the half that tilts
+// the board the way the ball should roll) and writing the holds down; play is deterministic, so
+// they replay exactly.
+
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
-#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
 
-#include "engine/input/screen.hpp"
+#include "engine/platform/prefs.hpp"
+#include "levels/level_manager.hpp"
+#include "persistence/local_save.hpp"
+#include "persistence/player_data_base.hpp"
+#include "persistence/vindle_player_model.hpp"
 #include "play/ball.hpp"
+#include "play/camera_controller.hpp"
+#include "play/core_game_controller.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
 #include "tests/app/headless_fixture.hpp"
@@ -13,75 +26,212 @@
 namespace vindle::test {
 namespace {
 
+// Level_1: the target hole at (2.5, 8).
+constexpr const char* kWinLevel1 = R"(# steer right under the hole and ride up into it
+hold left 41 61
+hold right 61 71
+hold left 71 91
+hold right 91 111
+hold left 111 131
+hold right 131 151
+hold left 151 161
+hold right 161 181
+hold left 181 201
+hold right 201 215
+)";
+
+// Level_2: the same climb meets the trap hole at (2.5, 4) first.
+constexpr const char* kIntoTrapLevel2 = R"(hold left 41 61
+hold right 61 71
+hold left 71 91
+hold right 91 111
+hold left 111 131
+hold right 131 151
+hold left 151 165
+)";
+
+// Level_1, keeping left of the hole and riding on past the level's top.
+constexpr const char* kAboveTheTopLevel1 = R"(hold right 41 61
+hold left 61 71
+hold right 71 81
+hold left 81 91
+hold right 91 101
+hold left 101 111
+hold right 111 121
+hold left 121 131
+hold right 131 141
+hold left 141 151
+hold right 151 161
+hold left 161 181
+hold right 181 201
+hold left 201 221
+hold right 221 231
+hold left 231 241
+hold right 241 251
+hold left 251 271
+hold right 271 291
+hold left 291 314
+)";
+
+// Tip the board right end up until the ball rolls off its left end.
+constexpr const char* kRollOff = "hold right 41 100\n";
+
 using HeadlessLevelTest = HeadlessTest;
 
-TEST_F(HeadlessLevelTest, Probe) {
-    const char* level = std::getenv("PROBE_LEVEL");
-    const float xt = std::getenv("PROBE_X") ? std::stof(std::getenv("PROBE_X")) : 2.5f;
-    const float k = std::getenv("PROBE_K") ? std::stof(std::getenv("PROBE_K")) : 3.0f;
-    const float d = std::getenv("PROBE_D") ? std::stof(std::getenv("PROBE_D")) : 2.0f;
-    const int seg = std::getenv("PROBE_SEG") ? std::stoi(std::getenv("PROBE_SEG")) : 10;
-    const int maxF = std::getenv("PROBE_FRAMES") ? std::stoi(std::getenv("PROBE_FRAMES")) : 1800;
-    app::HeadlessRun run(AtLevel(level ? level : "Level_1", "", maxF));
-    std::string script;
-    float lastX = 0;
-    int start = -1;
-    int finger = -1;
-    for (int i = 0; i < maxF && !run.Completed() && run.Report()["deaths"].empty(); ++i) {
-        run.Step();
-        if (!PlayerController::Instance()->CanControl()) {
-            continue;
-        }
-        if (run.Frame() % seg == 0) {
-            auto b = Ball::Instance()->ballTransform->Position();
-            float vx = (b.x - lastX) / (seg / 60.0f);
-            lastX = b.x;
-            float ang = Platform::Instance()->platformBody->Rotation();
-            float desired = std::clamp(-(xt - b.x) * k - vx * d, -10.0f, 10.0f);
-            // positive angle = right end up = ball rolls left
-            int side = ang > desired ? 0 : 1;
-            int f = run.Frame() + 1;
-            if (finger != side) {
-                if (finger >= 0) {
-                    run.Touches().Add(f, eng::InputEvent::FingerUp(finger));
-                    script += "hold " + std::string(finger == 0 ? "left " : "right ") +
-                              std::to_string(start) + " " + std::to_string(f) + "\n";
-                }
-                float w = eng::Screen::Width();
-                run.Touches().Add(
-                    f, eng::InputEvent::FingerDown(side, {side == 0 ? w * 0.25f : w * 0.75f,
-                                                          eng::Screen::Height() * 0.5f}));
-                finger = side;
-                start = f;
-            }
-            if (run.Frame() % 60 == 0)
-                std::cout << run.Frame() << " ball " << b.x << "," << b.y << " ang " << ang
-                          << " want " << desired << "\n";
-        }
-    }
-    if (finger >= 0)
-        script += "hold " + std::string(finger == 0 ? "left " : "right ") + std::to_string(start) +
-                  " " + std::to_string(run.Frame() + 5) + "\n";
-    auto r = run.Report();
-    std::cout << r["outcome"] << " frames " << r["frames"] << " deaths " << r["deaths"] << "\n";
-    for (auto& s : Story(r))
-        std::cout << s << " ";
-    std::cout << "\n" << script;
+TEST_F(HeadlessLevelTest, Level1IsWonFromATouchScriptAndTheResultIsSaved) {
+    const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel("Level_1", kWinLevel1));
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    const eng::Json& report = result.report;
+
+    EXPECT_EQ(report.at("outcome"), "complete");
+    EXPECT_EQ(Story(report),
+              (std::vector<std::string>{"OnPostLevelLoaded", "OnLevelRestart", "OnLevelReady",
+                                        "OnBallEnteredHole", "OnLevelComplete"}));
+    EXPECT_TRUE(report.at("deaths").empty());
+    EXPECT_EQ(report.at("level").at("name"), "Level_1");
+
+    // The results: the level complete with all three medals (it has no coins, no booster was
+    // used), the next level open, and all of it in the local copy.
+    eng::PrefsStore disk((Folder() / "prefs.json").string());
+    const auto saved = tallow::ParseRecord<VindlePlayerData>(
+        disk.GetString(LocalSave::Key("EDITOR_USER", "")), "local copy");
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->stars, 3);
+    ASSERT_TRUE(saved->levelsFinishedForPack);
+    EXPECT_EQ(saved->levelsFinishedForPack->at(0), 1);
+    const LevelProgressData* entry = saved->ProgressTable().Find("Level_1");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isComplete);
+    EXPECT_TRUE(entry->coinsCollected);
+    EXPECT_FALSE(entry->boostersUsed);
 }
 
-}  // namespace
-}  // namespace vindle::test
-namespace vindle::test {
-namespace {
-TEST_F(HeadlessLevelTest, Replay) {
-    const char* level = std::getenv("PROBE_LEVEL");
-    auto result = app::RunHeadlessLevel(
-        AtLevel(level ? level : "Level_1", std::getenv("PROBE_SCRIPT"), 1800));
-    std::cout << result.error << result.report["outcome"] << " frames " << result.report["frames"]
-              << " deaths " << result.report["deaths"] << " " << result.report["ball"] << "\n";
-    for (auto& s : Story(result.report))
-        std::cout << s << " ";
-    std::cout << "\n";
+TEST_F(HeadlessLevelTest, TheSameScriptPlaysTheSameRun) {
+    const app::HeadlessResult first = app::RunHeadlessLevel(AtLevel("Level_1", kWinLevel1));
+    ResetHubStatics();
+    LevelManager::ResetLevelPackList();
+    const app::HeadlessResult second = app::RunHeadlessLevel(AtLevel("Level_1", kWinLevel1));
+    EXPECT_EQ(first.report.at("events"), second.report.at("events"));
+    EXPECT_EQ(first.report.at("ball"), second.report.at("ball"));
 }
+
+/// A death, then the reset: the source, one death counted, and board and ball back at the start
+/// with control given back.
+struct DeathCase {
+    const char* what;
+    const char* level;
+    const char* script;
+    const char* source;
+};
+
+class HeadlessDeathTest : public HeadlessTest, public ::testing::WithParamInterface<DeathCase> {};
+
+TEST_P(HeadlessDeathTest, DiesByItsSourceAndResetsToTheStart) {
+    const DeathCase& c = GetParam();
+    app::HeadlessRun run(AtLevel(c.level, c.script, 900));
+    int diedAt = -1;
+    while (run.Frame() < 900) {
+        run.Step();
+        const eng::Json report = run.Report();
+        if (diedAt < 0 && !report.at("deaths").empty())
+            diedAt = run.Frame();
+        // Control back after the reset's return ends the attempt's story.
+        if (diedAt > 0 && run.Frame() > diedAt && PlayerController::Instance()->CanControl())
+            break;
+    }
+    const eng::Json report = run.Report();
+    ASSERT_EQ(report.at("deaths").size(), 1u) << report.dump();
+    EXPECT_EQ(report.at("deaths")[0].at("source"), c.source);
+    EXPECT_EQ(report.at("progress").at("Deaths"), 1);
+    EXPECT_EQ(report.at("outcome"), "unfinished");
+    const std::vector<std::string> story = Story(report);
+    ASSERT_GE(story.size(), 2u);
+    EXPECT_EQ(story[story.size() - 2], "OnBallDestroyed");
+    EXPECT_EQ(story.back(), "OnLevelFailed");
+
+    const PlayerController& player = *PlayerController::Instance();
+    const Platform& board = *Platform::Instance();
+    const Ball& ball = *Ball::Instance();
+    EXPECT_TRUE(player.CanControl());
+    EXPECT_TRUE(LevelManager::Instance()->LevelReady());
+    EXPECT_EQ(board.platformTransform->Position(), player.platformStartPosition);
+    EXPECT_NEAR(ball.ballTransform->Position().x, player.ballStartPosition.x, 1e-4);
+    EXPECT_NEAR(ball.ballTransform->Position().y, player.ballStartPosition.y, 0.6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deaths, HeadlessDeathTest,
+    ::testing::Values(DeathCase{"fall below the view", "Level_1", kRollOff, "Fall"},
+                      DeathCase{"trap hole", "Level_2", kIntoTrapLevel2, "Hole"},
+                      DeathCase{"board above the top", "Level_1", kAboveTheTopLevel1,
+                                "PlatformOutOfBounds"}),
+    [](const ::testing::TestParamInfo<DeathCase>& death) {
+        return std::string(death.param.source);
+    });
+
+TEST_F(HeadlessLevelTest, TheBoardMayRiseAboveTheLevelsTopOnlyInTheEndlessRun) {
+    // The same climb, once a level attempt and once the endless run (with no chunks: nothing
+    // in the way, and no top).
+    for (const bool endless : {false, true}) {
+        SCOPED_TRACE(endless ? "endless" : "arcade");
+        ResetHubStatics();
+        LevelManager::ResetLevelPackList();
+        app::HeadlessRun run(AtLevel("Level_1", kAboveTheTopLevel1, 400));
+        LevelManager& levels = *LevelManager::Instance();
+        if (endless) {
+            levels.StopAllRoutines();
+            CoreGameController::SetGameMode(GameMode::Endless, true);
+            levels.GenerateCurrentLevel(0);
+            levels.StartRoutine(levels.StartLevelSequence());
+        }
+        const float limit = 8 + Platform::kOutOfBoundsMargin;
+        float highest = -100;
+        while (run.Frame() < 400 && run.Report().at("deaths").empty()) {
+            run.Step();
+            const Ball& ball = *Ball::Instance();
+            if (ball.onPlatform)
+                highest = std::max(highest, Platform::Instance()->platformTransform->Position().y);
+        }
+        const eng::Json deaths = run.Report().at("deaths");
+        if (endless) {
+            EXPECT_GT(highest, limit);
+            for (const eng::Json& death : deaths)
+                EXPECT_NE(death.at("source"), "PlatformOutOfBounds");
+        } else {
+            ASSERT_EQ(deaths.size(), 1u);
+            EXPECT_EQ(deaths[0].at("source"), "PlatformOutOfBounds");
+        }
+    }
+}
+
+TEST_F(HeadlessLevelTest, ATapDuringThePreviewSpeedsItsScrollUp) {
+    // Level_4 is taller than a screen: the preview zooms out of the hole, then scrolls down.
+    auto readyFrame = [](const eng::Json& report) {
+        for (const eng::Json& e : report.at("events"))
+            if (e.at("event") == "OnLevelReady")
+                return e.at("frame").get<int>();
+        return -1;
+    };
+    app::HeadlessRun plain(AtLevel("Level_4", "", 600));
+    std::optional<float> speedBefore;
+    while (plain.Frame() < 600 && readyFrame(plain.Report()) < 0) {
+        plain.Step();
+        if (plain.Frame() == 80)
+            speedBefore = CameraController::Instance()->previewScrollSpeed;
+    }
+    const int untapped = readyFrame(plain.Report());
+    ASSERT_GT(untapped, 80);
+    EXPECT_EQ(speedBefore, 20.0f);
+    ResetHubStatics();
+    LevelManager::ResetLevelPackList();
+
+    app::HeadlessRun tapped(AtLevel("Level_4", "tap right 75\ntap right 90\n", 600));
+    while (tapped.Frame() < 600 && readyFrame(tapped.Report()) < 0)
+        tapped.Step();
+    EXPECT_EQ(CameraController::Instance()->previewScrollSpeed, 110.0f);
+    EXPECT_LT(readyFrame(tapped.Report()), untapped);
+    EXPECT_GT(readyFrame(tapped.Report()), 0);
+}
+
 }  // namespace
 }  // namespace vindle::test

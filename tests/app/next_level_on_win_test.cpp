@@ -1,4 +1,5 @@
 #include "app/next_level_on_win.hpp"
+#include "app/desktop_game.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include "engine/scene/world.hpp"
 #include "menus/menu_manager.hpp"
 #include "play/core_game_controller.hpp"
+#include "play/input_manager.hpp"
 #include "tests/app/headless_fixture.hpp"
 
 namespace vindle::test {
@@ -63,6 +65,16 @@ TEST_F(NextLevelOnWinTest, AWinStartsTheNextLevelAfterTheResultsHaveShown) {
     for (int i = 0; i < 600 && ready == 0; ++i)
         run.Step();
     EXPECT_EQ(ready, 1);
+}
+
+// A window that changes width moves the middle the game splits its halves at.
+TEST_F(NextLevelOnWinTest, AWiderWindowMovesTheGamesSplit) {
+    app::HeadlessRun run(app::HeadlessSettings{});
+    auto* touch = dynamic_cast<TouchInputSource*>(&run.Scene().input->CurrentInputSource());
+    ASSERT_NE(touch, nullptr);
+    EXPECT_FLOAT_EQ(touch->screenThreshold, 540) << "half the virtual screen at wake";
+    app::FollowScreenWidth(700, 900);
+    EXPECT_FLOAT_EQ(touch->screenThreshold, 350);
 }
 
 }  // namespace vindle::test

@@ -1,6 +1,5 @@
 #include "app/window_runner.hpp"
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "engine/input/screen.hpp"
 #include "engine/input/scripted_input_source.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/sdl/bitmap.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
@@ -137,18 +137,14 @@ TEST_F(WindowRunnerTest, WritesTheAskedFrameAsAPicture) {
     EXPECT_FALSE(result.screenshotFailed);
     EXPECT_FALSE(std::filesystem::exists(Path("shot.png.part")));
 
-    SDL_Surface* image = IMG_Load(limits.screenshot.c_str());
-    ASSERT_NE(image, nullptr) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(image, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(image);
-    ASSERT_NE(rgba, nullptr);
-    EXPECT_EQ(rgba->w, 270);
-    EXPECT_EQ(rgba->h, 480);
-    const auto* px = static_cast<const std::uint8_t*>(rgba->pixels) + 240 * rgba->pitch + 135 * 4;
-    EXPECT_NEAR(px[0], 51, 2);
-    EXPECT_NEAR(px[1], 102, 2);
-    EXPECT_NEAR(px[2], 204, 2);
-    SDL_FreeSurface(rgba);
+    const auto picture = eng::LoadPng(limits.screenshot);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 270);
+    EXPECT_EQ(picture->height, 480);
+    const eng::Rgba8 p = picture->At(135, 240);
+    EXPECT_NEAR(p.r, 51, 2);
+    EXPECT_NEAR(p.g, 102, 2);
+    EXPECT_NEAR(p.b, 204, 2);
 }
 
 // A capture that cannot be written, or a run that ends before its frame, is reported, and an

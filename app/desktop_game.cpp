@@ -1,0 +1,41 @@
+#include "app/desktop_game.hpp"
+
+#include "app/colour_schemes.hpp"
+#include "app/headless_runner.hpp"
+#include "app/next_level_on_win.hpp"
+#include "app/window_runner.hpp"
+#include "engine/input/screen.hpp"
+#include "engine/routine/scope_guard.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/world.hpp"
+#include "levels/level_manager.hpp"
+#include "play/input_manager.hpp"
+
+namespace vindle::app {
+
+GameScene StartDesktopGame(const GameSceneSettings& settings, const LevelChoice& level) {
+    GameScene scene = LoadGameScene(settings);
+    // Before the level starts: starting applies the level's scheme.
+    scene.levelManager->levelColourSchemes = LoadColourSchemes();
+    eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(scene);
+    StartLevel(scene, level);
+    return scene;
+}
+
+std::unique_ptr<eng::InputSource> ReadWindowScript(std::string_view script) {
+    // Held sides are placed on the screen the script is read against.
+    const int width = eng::Screen::Width(), height = eng::Screen::Height();
+    eng::Screen::ResetSize();
+    auto restore = eng::Finally([&] { eng::Screen::SetSize(width, height); });
+    return ParseTouchScript(script, static_cast<float>(WindowRunner::kTargetFrameTime));
+}
+
+void FollowScreenWidth(int width, int /*height*/) {
+    InputManager* manager = InputManager::Instance();
+    if (!manager)
+        return;
+    if (auto* touch = dynamic_cast<TouchInputSource*>(&manager->CurrentInputSource()))
+        touch->screenThreshold = static_cast<float>(width) * 0.5f;
+}
+
+}  // namespace vindle::app

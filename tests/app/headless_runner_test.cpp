@@ -1,0 +1,179 @@
+// The headless runner's edges: the touch script format, the level it starts from, and every way
+// a run can fail before it plays, each with a non-zero exit and the reason in plain words.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/game_scene.hpp"
+#include "engine/input/input_types.hpp"
+#include "tests/app/headless_fixture.hpp"
+
+namespace vindle::test {
+namespace {
+
+using HeadlessRunnerTest = HeadlessTest;
+
+/// Every event the source serves, as "frame type finger", by polling it frame by frame.
+std::vector<std::string> Served(eng::ScriptedInputSource& source, int frames) {
+    std::vector<std::string> served;
+    std::vector<eng::InputEvent> events;
+    for (int frame = 1; frame <= frames; ++frame) {
+        events.clear();
+        source.Poll(events);
+        for (const eng::InputEvent& e : events) {
+            const char* type = e.type == eng::InputEventType::FingerDown ? "down"
+                               : e.type == eng::InputEventType::FingerUp ? "up"
+                                                                         : "other";
+            served.push_back(std::to_string(frame) + " " + type + " " + std::to_string(e.code));
+        }
+    }
+    return served;
+}
+
+TEST_F(HeadlessRunnerTest, TheTouchScriptHoldsAndTapsHalvesByFrameOrTime) {
+    auto source = app::ParseTouchScript(R"(
+        # comments and blank lines are skipped
+
+        hold right 1.5s 2s   # seconds: frame 1 + 60 t
+        hold left 3 5
+        tap left 10
+        12 down 4 100 100    # the engine's own line
+    )");
+    EXPECT_EQ(Served(*source, 130),
+              (std::vector<std::string>{"3 down 0", "5 up 0", "10 down 0", "11 up 0", "12 down 4",
+                                        "91 down 1", "121 up 1"}));
+}
+
+TEST_F(HeadlessRunnerTest, BothHalvesMayBeHeldAtOnceButOneHalfNotTwice) {
+    EXPECT_NO_THROW(app::ParseTouchScript("hold left 1 10\nhold right 5 20\nhold left 10 12\n"));
+    try {
+        app::ParseTouchScript("hold left 1 10\nhold right 5 20\nhold left 9 12\n");
+        FAIL() << "an overlapping hold was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("line 1"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(HeadlessRunnerTest, ABadScriptLineIsNamedAndTheRunDoesNotStart) {
+    const char* bad[] = {
+        "hold up 1 5",  "hold left 5 5", "hold left 0 5", "hold left 1",     "tap right -1s",
+        "tap right 2x", "jump 3",        "3 down",        "hold left 1s 1s", "tap left nan s",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        const std::string script = std::string("# first\n") + line + "\n";
+        try {
+            app::ParseTouchScript(script);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("touch script line 2"), std::string::npos)
+                << e.what();
+        }
+        const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel("Level_1", script, 10));
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(result.report.at("error"), result.error);
+    }
+}
+
+using HeadlessBrokenAssetsTest = HeadlessAssetsCopyTest;
+
+TEST_F(HeadlessBrokenAssetsTest, ALevelThatCannotStartEndsTheRunWithTheReason) {
+    Put("Levels/Level_3", "{ \"Type\": \"SingleScreen\", ");
+    Put("Levels/Level_4", R"({"Name": "Level_4", "LevelObjects": [
+        {"Name": "WormHole", "Category": "Holes",
+         "TransformData": {"Position": "0,3,0", "Scale": "1,1,1", "Rotation": "0,0,0"}}]})");
+    std::filesystem::remove(Folder() / "res/Levels/Level_5.json");
+
+    struct Case {
+        const char* what;
+        app::LevelChoice level;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"no such level", {0, 0, "Level_99"}, "There is no level named 'Level_99'"},
+        {"no such pack", {7, 0, {}}, "There is no level pack 7"},
+        {"no such index", {0, 40, {}}, "Level pack 0 has no level 40"},
+        {"malformed file", {0, 2, {}}, "Levels/Level_3"},
+        {"pool key without a holder", {0, 3, {}}, "No pool of Holes_WormHole name was registered"},
+        {"file in the order but missing", {0, 4, {}}, "Level_5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetHubStatics();
+        LevelManager::ResetLevelPackList();
+        app::HeadlessSettings settings;
+        settings.level = c.level;
+        settings.maxFrames = 10;
+        const app::HeadlessResult result = app::RunHeadlessLevel(settings);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+        EXPECT_EQ(result.report, (eng::Json{{"error", result.error}}));
+    }
+}
+
+TEST_F(HeadlessBrokenAssetsTest, AMissingLevelOrderIsReported) {
+    std::filesystem::remove(Folder() / "res/Levels/LevelOrder_1.json");
+    const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel("Level_1", "", 10));
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.error.find("Levels/LevelOrder_1"), std::string::npos) << result.error;
+}
+
+TEST_F(HeadlessRunnerTest, WithoutALevelTheRunStartsWhereThePlayButtonWould) {
+    app::HeadlessSettings settings;
+    settings.maxFrames = 5;
+    const app::HeadlessResult fresh = app::RunHeadlessLevel(settings);
+    ASSERT_EQ(fresh.exitCode, 0) << fresh.error;
+    EXPECT_EQ(fresh.report.at("level").at("name"), "Level_1");
+
+    // After the first win the next run starts at the second level.
+    ResetHubStatics();
+    LevelManager::ResetLevelPackList();
+    ASSERT_EQ(app::RunHeadlessLevel(AtLevel("Level_1",
+                                            "hold left 41 61\nhold right 61 71\n"
+                                            "hold left 71 91\nhold right 91 111\n"
+                                            "hold left 111 131\nhold right 131 151\n"
+                                            "hold left 151 161\nhold right 161 181\n"
+                                            "hold left 181 201\nhold right 201 215\n"))
+                  .report.at("outcome"),
+              "complete");
+    ResetHubStatics();
+    LevelManager::ResetLevelPackList();
+    const app::HeadlessResult next = app::RunHeadlessLevel(settings);
+    EXPECT_EQ(next.report.at("level").at("name"), "Level_2");
+}
+
+TEST_F(HeadlessRunnerTest, TheGamesHeadlessModeWritesItsReportAndFailsInPlainWords) {
+    const std::string report = (Folder() / "report.json").string();
+    const std::string script = (Folder() / "touches.txt").string();
+    std::ofstream(script) << "tap right 2s\n";
+
+    app::Options options;
+    options.mode = app::RunMode::Headless;
+    options.level = app::LevelChoice{0, 1, {}};
+    options.frames = 90;
+    options.script = script;
+    options.report = report;
+    options.noPlatform = true;
+    ASSERT_EQ(app::RunHeadless(options), 0);
+    std::ifstream in(report);
+    const eng::Json written = eng::Json::parse(in);
+    EXPECT_EQ(written.at("frames"), 90);
+    EXPECT_EQ(written.at("level").at("name"), "Level_2");
+    EXPECT_EQ(written.at("outcome"), "unfinished");
+
+    options.script = (Folder() / "no-such-script.txt").string();
+    testing::internal::CaptureStderr();
+    EXPECT_NE(app::RunHeadless(options), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("cannot read the touch script"), std::string::npos) << said;
+    std::ifstream failed(report);
+    EXPECT_TRUE(eng::Json::parse(failed).contains("error"));
+}
+
+}  // namespace
+}  // namespace vindle::test

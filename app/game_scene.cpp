@@ -236,6 +236,8 @@ void StartLevel(const GameScene& scene, const LevelChoice& level) {
             LevelLoader::LevelObjectPool()->ReturnAllToPool();
             levels->ClearLevel(false);
             levels->SetCurrentLevel(LevelLoader::LoadLevel(level.name));
+            // In no pack: nothing to unlock, no tutorial of the first level.
+            levels->currentLevelIndex = -1;
             levels->StartRoutine(levels->EditorDelay(GameMode::Arcade, 0), "EditorDelay");
         }
     } catch (const GameStartError&) {

@@ -90,7 +90,9 @@ void LevelComplete::InitialiseArcadeModeMenu() {
         orderName = order.levelOrder[static_cast<std::size_t>(i)];
     const Level* level = levels->CurrentLevel();
     const std::string levelName = level && level->Data() ? level->Data()->Name() : orderName;
-    const LevelProgressData saved = data->GetLevelProgressForLevel(orderName);
+    // A level played on its own (the editor's, a check) is in no order: its own name then.
+    const LevelProgressData saved =
+        data->GetLevelProgressForLevel(orderName.empty() ? levelName : orderName);
 
     if (levels->isBoosterTutorial() && progress.TutorialComplete)
         boostersUsed = false;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,19 +29,11 @@
 namespace vindle::test {
 namespace {
 
-// Level_1: the target hole at (2.5, 8).
-constexpr const char* kWinLevel1 = R"(# steer right under the hole and ride up into it
-hold left 41 61
-hold right 61 71
-hold left 71 91
-hold right 91 111
-hold left 111 131
-hold right 131 151
-hold left 151 161
-hold right 161 181
-hold left 181 201
-hold right 201 215
-)";
+// Level_1: the target hole at (2.5, 8). The script the game's own headless test plays too.
+std::string WinLevel1() {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "headless_level_1_win.txt");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Level_2: the same climb meets the trap hole at (2.5, 4) first.
 constexpr const char* kIntoTrapLevel2 = R"(hold left 41 61
@@ -79,7 +74,7 @@ constexpr const char* kRollOff = "hold right 41 100\n";
 using HeadlessLevelTest = HeadlessTest;
 
 TEST_F(HeadlessLevelTest, Level1IsWonFromATouchScriptAndTheResultIsSaved) {
-    const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel("Level_1", kWinLevel1));
+    const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel("Level_1", WinLevel1()));
     ASSERT_EQ(result.exitCode, 0) << result.error;
     const eng::Json& report = result.report;
 
@@ -107,10 +102,10 @@ TEST_F(HeadlessLevelTest, Level1IsWonFromATouchScriptAndTheResultIsSaved) {
 }
 
 TEST_F(HeadlessLevelTest, TheSameScriptPlaysTheSameRun) {
-    const app::HeadlessResult first = app::RunHeadlessLevel(AtLevel("Level_1", kWinLevel1));
+    const app::HeadlessResult first = app::RunHeadlessLevel(AtLevel("Level_1", WinLevel1()));
     ResetHubStatics();
     LevelManager::ResetLevelPackList();
-    const app::HeadlessResult second = app::RunHeadlessLevel(AtLevel("Level_1", kWinLevel1));
+    const app::HeadlessResult second = app::RunHeadlessLevel(AtLevel("Level_1", WinLevel1()));
     EXPECT_EQ(first.report.at("events"), second.report.at("events"));
     EXPECT_EQ(first.report.at("ball"), second.report.at("ball"));
 }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -133,14 +134,9 @@ TEST_F(HeadlessRunnerTest, WithoutALevelTheRunStartsWhereThePlayButtonWould) {
     // After the first win the next run starts at the second level.
     ResetHubStatics();
     LevelManager::ResetLevelPackList();
-    ASSERT_EQ(app::RunHeadlessLevel(AtLevel("Level_1",
-                                            "hold left 41 61\nhold right 61 71\n"
-                                            "hold left 71 91\nhold right 91 111\n"
-                                            "hold left 111 131\nhold right 131 151\n"
-                                            "hold left 151 161\nhold right 161 181\n"
-                                            "hold left 181 201\nhold right 201 215\n"))
-                  .report.at("outcome"),
-              "complete");
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "headless_level_1_win.txt");
+    const std::string win{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(app::RunHeadlessLevel(AtLevel("Level_1", win)).report.at("outcome"), "complete");
     ResetHubStatics();
     LevelManager::ResetLevelPackList();
     const app::HeadlessResult next = app::RunHeadlessLevel(settings);
@@ -173,6 +169,26 @@ TEST_F(HeadlessRunnerTest, TheGamesHeadlessModeWritesItsReportAndFailsInPlainWor
     EXPECT_NE(said.find("cannot read the touch script"), std::string::npos) << said;
     std::ifstream failed(report);
     EXPECT_TRUE(eng::Json::parse(failed).contains("error"));
+}
+
+}  // namespace
+}  // namespace vindle::test
+
+namespace vindle::test {
+namespace {
+
+TEST_F(HeadlessBrokenAssetsTest, ALevelInNoOrderIsPlayedOnItsOwn) {
+    std::ifstream in(Folder() / "res/Levels/Level_1.json");
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    text.replace(text.find("\"Level_1\""), 9, "\"Level_Extra\"");
+    Put("Levels/Level_Extra", text);
+
+    const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel("Level_Extra", "", 120));
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    EXPECT_EQ(result.report.at("level").at("name"), "Level_Extra");
+    EXPECT_EQ(result.report.at("level").at("index"), -1);
+    const std::vector<std::string> story = Story(result.report);
+    EXPECT_NE(std::find(story.begin(), story.end(), "OnLevelReady"), story.end());
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The real window under a virtual X display: the game opens it, plays a touch script for three
-# seconds, quits on the script's Q and shuts down cleanly, with a picture taken on the way.
-# Usage: window_xvfb_test.sh <vindle> <resources> <work folder> <touch script>
+# seconds, quits on the script's Q and shuts down cleanly, with a picture taken on the way; then
+# it wins level 1 from a second script and moves on to level 2 by itself.
+# Usage: window_xvfb_test.sh <vindle> <resources> <work folder> <touch script> [<winning script>]
 set -euo pipefail
-game=$1 resources=$2 work=$3 script=$4
+game=$1 resources=$2 work=$3 script=$4 win=${5:-}
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -32,5 +33,14 @@ grep -q '"frames": 180' "$work/report.json" || fail "the run did not end at the 
 [ -s "$work/shot.png" ] || fail "no picture of frame 60"
 if grep -E '\] \[(error|critical)\]' "$work/out.txt"; then
     fail "errors in the log"
+fi
+
+if [ -n "$win" ]; then
+    status=0
+    timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$game" --windowed --resources "$resources" --data "$work/data-win" --script "$win" \
+        --level 0:0 --frames 1500 --report "$work/win.json" >"$work/win.txt" 2>&1 || status=$?
+    [ "$status" -eq 0 ] || { cat "$work/win.txt"; fail "the winning run's exit status $status"; }
+    grep -q '"levelIndex": 1' "$work/win.json" || { cat "$work/win.json"; fail "level 1 was not won"; }
 fi
 echo "window run passed"

@@ -1,5 +1,5 @@
-#include "app/next_level_on_win.hpp"
 #include "app/desktop_game.hpp"
+#include "app/next_level_on_win.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +17,12 @@ namespace {
 using app::LevelChoice;
 using app::NextLevelOnWin;
 
-class NextLevelOnWinTest : public HeadlessTest {};
+class DesktopGameTest : public HeadlessTest {};
 
 }  // namespace
 
 // Pack 0 holds six levels and pack 1 three.
-TEST_F(NextLevelOnWinTest, TheNextLevelFollowsThePacksAndComesBackToTheStart) {
+TEST_F(DesktopGameTest, TheNextLevelFollowsThePacksAndComesBackToTheStart) {
     struct Case {
         int pack, index;
         LevelChoice next;
@@ -35,7 +35,7 @@ TEST_F(NextLevelOnWinTest, TheNextLevelFollowsThePacksAndComesBackToTheStart) {
         EXPECT_EQ(NextLevelOnWin::After(c.pack, c.index), c.next) << c.pack << ":" << c.index;
 }
 
-TEST_F(NextLevelOnWinTest, AWinStartsTheNextLevelAfterTheResultsHaveShown) {
+TEST_F(DesktopGameTest, AWinStartsTheNextLevelAfterTheResultsHaveShown) {
     app::HeadlessSettings settings;
     settings.level = LevelChoice{0, 0, {}};
     app::HeadlessRun run(settings);
@@ -68,7 +68,7 @@ TEST_F(NextLevelOnWinTest, AWinStartsTheNextLevelAfterTheResultsHaveShown) {
 }
 
 // A window that changes width moves the middle the game splits its halves at.
-TEST_F(NextLevelOnWinTest, AWiderWindowMovesTheGamesSplit) {
+TEST_F(DesktopGameTest, AWiderWindowMovesTheGamesSplit) {
     app::HeadlessRun run(app::HeadlessSettings{});
     auto* touch = dynamic_cast<TouchInputSource*>(&run.Scene().input->CurrentInputSource());
     ASSERT_NE(touch, nullptr);

@@ -68,11 +68,10 @@ ColourScheme ReadScheme(const Json& json) {
     scheme.flag = Picture(json, "Flag");
     scheme.holeBorderColour = Colour(json, "HoleBorderColour");
     scheme.pauseButtonColour = Colour(json, "PauseButtonColour");
-    // Read now so a broken file shows at once; their users come with checkpoints and the ring.
-    Colour(json, "CheckpointTextColour");
-    Colour(json, "BackgroundRingColour");
-    Colours(json, "HoleColours");
-    Colours(json, "CheckpointColours");
+    scheme.checkpointTextColour = Colour(json, "CheckpointTextColour");
+    scheme.backgroundRingColour = Colour(json, "BackgroundRingColour");
+    scheme.holeColours = Colours(json, "HoleColours");
+    scheme.checkpointColours = Colours(json, "CheckpointColours");
     return scheme;
 }
 

@@ -27,12 +27,17 @@
 
 namespace vindle {
 
-/// The look of one level: hole borders, flags, pause button, background.
+/// The look of one level: background, flags, hole borders, pause button, checkpoints, the ring
+/// behind the ball and the colours that cycling holes run through.
 struct ColourScheme {
-    eng::Color holeBorderColour = eng::Color::White();
-    eng::TextureRef flag;
-    eng::Color pauseButtonColour = eng::Color::White();
     eng::TextureRef background;
+    eng::TextureRef flag;
+    eng::Color holeBorderColour = eng::Color::White();
+    eng::Color pauseButtonColour = eng::Color::White();
+    eng::Color checkpointTextColour = eng::Color::White();
+    eng::Color backgroundRingColour = eng::Color::White();
+    std::vector<eng::Color> holeColours;
+    std::vector<eng::Color> checkpointColours;
 };
 
 /// What the endless run and the daily clock give the level flow; the scene wires them in.

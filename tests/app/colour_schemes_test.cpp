@@ -67,6 +67,11 @@ TEST(ColourSchemes, ReadsEachSchemeInOrder) {
         << "alpha defaults to 1";
     EXPECT_EQ(schemes[1].holeBorderColour, (eng::Color{0, 0.5f, 1, 0.5f}));
     EXPECT_EQ(schemes[0].pauseButtonColour, eng::Color::White());
+    EXPECT_EQ(schemes[0].backgroundRingColour, (eng::Color{0.5f, 0.8f, 1, 1}));
+    ASSERT_EQ(schemes[0].holeColours.size(), 2u);
+    EXPECT_EQ(schemes[0].holeColours[1], (eng::Color{0, 1, 0, 1}));
+    ASSERT_EQ(schemes[0].checkpointColours.size(), 1u);
+    EXPECT_EQ(schemes[0].checkpointColours[0], (eng::Color{1, 1, 0, 1}));
 }
 
 TEST(ColourSchemes, ABrokenFileSaysWhereItIsBroken) {

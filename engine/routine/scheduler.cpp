@@ -64,14 +64,17 @@ RoutineHandle Scheduler::Start(Routine routine, RoutineOwnerId owner, std::strin
     if (ended_ * 2 > records_.size())
         Compact();
 
-    auto record = std::make_shared<Record>();
+    std::shared_ptr<Record> record = NewRecord();
     record->now = &now_;
     record->scheduler = this;
     record->owner = owner;
-    record->name = name;
-    record->ownerLabel = ownerLabel;
+    record->name.assign(name);
+    record->ownerLabel.assign(ownerLabel);
     records_.push_back(record);
-    ++running_[owner];
+    auto entry = RunningEntry(owner);
+    if (entry == running_.end() || entry->first != owner)
+        entry = running_.insert(entry, {owner, 0});
+    ++entry->second;
 
     Routine::Handle root = routine.Release();
     root.promise().record = record.get();
@@ -103,7 +106,33 @@ void Scheduler::StopAll(RoutineOwnerId owner) {
 }
 
 bool Scheduler::HasRoutines(RoutineOwnerId owner) const {
-    return running_.find(owner) != running_.end();
+    return std::binary_search(running_.begin(), running_.end(), std::pair{owner, 0u},
+                              [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::vector<std::pair<RoutineOwnerId, std::uint32_t>>::iterator Scheduler::RunningEntry(
+    RoutineOwnerId owner) {
+    return std::lower_bound(running_.begin(), running_.end(), owner,
+                            [](const auto& entry, RoutineOwnerId o) { return entry.first < o; });
+}
+
+std::shared_ptr<Scheduler::Record> Scheduler::NewRecord() {
+    if (spare_.empty())
+        return std::make_shared<Record>();
+    std::shared_ptr<Record> record = std::move(spare_.back());
+    spare_.pop_back();
+    // Fresh state; the two strings keep their capacity.
+    Record& r = *record;
+    r.root = r.leaf = {};
+    r.pass = detail::WaitPass::None;
+    r.ready = nullptr;
+    r.awaiter = nullptr;
+    r.waitingOn = nullptr;
+    r.status = detail::RoutineStatus::Running;
+    r.executing = false;
+    r.stopRequested = false;
+    r.error = nullptr;
+    return record;
 }
 
 void Scheduler::BeginFrame(const FrameClock& clock) {
@@ -187,8 +216,8 @@ void Scheduler::End(Record& r, detail::RoutineStatus status) {
     r.waitingOn = nullptr;
     r.status = status;
     ++ended_;
-    auto it = running_.find(r.owner);
-    if (it != running_.end() && --it->second == 0)
+    auto it = RunningEntry(r.owner);
+    if (it != running_.end() && it->first == r.owner && --it->second == 0)
         running_.erase(it);
     // A child frame lives in its parent's awaiter, so it (and its guards) go first.
     root.destroy();
@@ -211,8 +240,14 @@ void Scheduler::StopIf(RoutineOwnerId owner, std::string_view name, bool anyName
 void Scheduler::Compact() {
     if (busy_ > 0 || ended_ == 0)
         return;
-    std::erase_if(records_, [](const std::shared_ptr<Record>& r) {
-        return r->status != detail::RoutineStatus::Running;
+    constexpr std::size_t kMaxSpare = 64;
+    std::erase_if(records_, [this](std::shared_ptr<Record>& r) {
+        if (r->status == detail::RoutineStatus::Running)
+            return false;
+        // Only a record no handle can still read is reused.
+        if (r.use_count() == 1 && spare_.size() < kMaxSpare)
+            spare_.push_back(std::move(r));
+        return true;
     });
     ended_ = 0;
 }

@@ -9,9 +9,9 @@
 // handle, task and done waits in the first routine pass that finds their target ended.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/routine/frame_clock.hpp"
@@ -67,12 +67,21 @@ private:
     void End(Record& record, detail::RoutineStatus status);
     void StopIf(RoutineOwnerId owner, std::string_view name, bool anyName);
     void Compact();
+    std::shared_ptr<Record> NewRecord();
+    /// The running-roots entry of `owner`: the first entry not below it.
+    std::vector<std::pair<RoutineOwnerId, std::uint32_t>>::iterator RunningEntry(
+        RoutineOwnerId owner);
 
     detail::FrameState now_;
-    std::vector<std::shared_ptr<Record>> records_;     // start order; ended ones until Compact
-    std::map<RoutineOwnerId, std::uint32_t> running_;  // running roots per owner
-    std::size_t ended_ = 0;                            // ended records still in records_
-    int busy_ = 0;  // loops over records_ in progress: no compaction
+    std::vector<std::shared_ptr<Record>> records_;  // start order; ended ones until Compact
+    // Ended records no handle holds, kept for reuse so starting a routine in steady play does not
+    // allocate.
+    std::vector<std::shared_ptr<Record>> spare_;
+    // Running roots per owner, sorted by owner: few owners run routines at once, and a flat list
+    // keeps its capacity where a map would allocate a node per start.
+    std::vector<std::pair<RoutineOwnerId, std::uint32_t>> running_;
+    std::size_t ended_ = 0;  // ended records still in records_
+    int busy_ = 0;           // loops over records_ in progress: no compaction
     bool resuming_ = false;
     bool destroying_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <spdlog/fmt/fmt.h>
 
+#include <algorithm>
+
 #include "engine/core/log.hpp"
 #include "engine/routine/scheduler.hpp"
 #include "engine/scene/engine_state.hpp"
@@ -59,8 +61,12 @@ RoutineHandle Component::StartRoutine(Routine routine, std::string_view name) {
         Log::Error("Cannot start routine '{}' on '{}': no scheduler is running", name, Name());
         return {};
     }
-    const std::string label = fmt::format("'{}' ({})", Name(), detail::TypeName(typeid(*this)));
-    return scheduler->Start(std::move(routine), Id(), name, label);
+    // Formatted on the stack: a routine start in steady play must not allocate.
+    char label[160];
+    const auto written =
+        fmt::format_to_n(label, sizeof label, "'{}' ({})", Name(), detail::TypeName(typeid(*this)));
+    return scheduler->Start(std::move(routine), Id(), name,
+                            std::string_view(label, std::min(written.size, sizeof label)));
 }
 
 void Component::StopRoutine(const RoutineHandle& handle) {

@@ -3,7 +3,10 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <typeindex>
 
 #include "engine/scene/engine_state.hpp"
 
@@ -27,11 +30,19 @@ Object* Resolve(ObjectHandle handle) {
     return IsAlive(object) ? object : nullptr;
 }
 
-std::string TypeName(const std::type_info& type) {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(
-        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+const std::string& TypeName(const std::type_info& type) {
+    // Demangled once per type: routine starts and logs ask often, and demangling allocates.
+    static std::mutex mutex;
+    static std::map<std::type_index, std::string> names;
+    const std::lock_guard lock(mutex);
+    auto [it, added] = names.try_emplace(std::type_index(type));
+    if (added) {
+        int status = 0;
+        std::unique_ptr<char, void (*)(void*)> name(
+            abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+        it->second = status == 0 && name ? std::string(name.get()) : std::string(type.name());
+    }
+    return it->second;
 }
 
 }  // namespace detail

@@ -64,7 +64,7 @@ namespace detail {
 /// The live object behind a handle in the current engine, or nullptr.
 Object* Resolve(ObjectHandle handle);
 /// Readable type name for logs ("vindle::Ball").
-std::string TypeName(const std::type_info& type);
+const std::string& TypeName(const std::type_info& type);
 
 }  // namespace detail
 

@@ -252,4 +252,43 @@ TEST_F(EngineTest, SteadyStateFramesDoNotAllocate) {
     EXPECT_GT(heard, 0);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A ball that blinks starts a short routine every few frames: starting, stopping and ending
+// routines reuses the scheduler's records once warm (the sanitizers turn the frame pool off).
+class Blinker : public Component {
+public:
+    void Update() override {
+        if (++frames % 3 != 0)
+            return;
+        StopRoutine(blink);
+        blink = StartRoutine(Blink(), "Blink");
+    }
+    Routine Blink() {
+        co_await NextFrame{};
+        ++blinks;
+        blink = {};
+    }
+    RoutineHandle blink;
+    int frames = 0;
+    int blinks = 0;
+};
+
+TEST_F(EngineTest, StartingShortRoutinesInSteadyPlayDoesNotAllocate) {
+    std::vector<Blinker*> blinkers;
+    for (int i = 0; i < 20; ++i)  // names past any short-string buffer
+        blinkers.push_back(&CreateObject("A ball with a rather long name " + std::to_string(i))
+                                .AddComponent<Blinker>());
+    Frame(30);
+
+    long allocations = 0;
+    {
+        vindle::test::AllocationCounter counter;
+        Frame(90);
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(blinkers[19]->blinks, 39);  // the 40th, started on the last frame, still waits
+}
+#endif
+
 }  // namespace

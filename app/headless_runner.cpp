@@ -113,38 +113,6 @@ const char* DeathSourceName(BallDeathSource source) {
     return "?";
 }
 
-/// What destroyed the ball, read from the state each death path leaves when it raises
-/// OnBallDestroyed. A trap hole turns control off first; every other death raises it first, so
-/// control is still on: the board's limit holds only while the ball rides the board above the
-/// level's top, a fall is the ball on the camera's kill trigger, and anything else is a hazard
-/// (reported as Obstacle: a laser is not told apart).
-BallDeathSource SeenDeathSource(bool controlJustTurnedOff) {
-    if (controlJustTurnedOff)
-        return BallDeathSource::Hole;
-    const Ball* ball = Ball::Instance();
-    const Platform* board = Platform::Instance();
-    const LevelManager* levels = LevelManager::Instance();
-    const PlayerController* player = PlayerController::Instance();
-    if (ball && board && board->platformTransform && levels && player && player->CanControl() &&
-        ball->onPlatform && CoreGameController::CurrentMode() != GameMode::Endless &&
-        board->platformTransform->Position().y >=
-            levels->MaxPosition() + Platform::kOutOfBoundsMargin)
-        return BallDeathSource::PlatformOutOfBounds;
-    const CameraController* camera = CameraController::Instance();
-    const eng::Collider2D* kill = camera && camera->killTrigger
-                                      ? camera->killTrigger->GetComponent<eng::Collider2D>()
-                                      : nullptr;
-    if (kill && ball && ball->ballTransform && ball->ballCollider) {
-        eng::Bounds2D area = kill->Bounds();
-        const float r = ball->ballCollider->Radius() * ball->ballTransform->LossyScale().x;
-        area.extents = area.extents + eng::Vec2{r, r};
-        const eng::Vec3 p = ball->ballTransform->Position();
-        if (area.Contains({p.x, p.y}))
-            return BallDeathSource::Fall;
-    }
-    return BallDeathSource::Obstacle;
-}
-
 /// Where the play button would start: the saved pack, clamped, at its next unfinished level.
 LevelChoice PlayButtonChoice() {
     LevelChoice choice;
@@ -188,14 +156,13 @@ public:
         using C = CoreGameController;
         Join(C::OnPostLevelLoaded, "OnPostLevelLoaded");
         Join(C::OnLevelReady, "OnLevelReady");
-        subscriptions_.push_back(C::OnPlayerControlChanged.Add([this](bool canControl) {
-            Note("OnPlayerControlChanged")["value"] = canControl;
-            controlOffFrame_ = canControl ? -1 : frame_;
-        }));
+        subscriptions_.push_back(C::OnPlayerControlChanged.Add(
+            [this](bool canControl) { Note("OnPlayerControlChanged")["value"] = canControl; }));
         Join(C::OnLevelRestart, "OnLevelRestart");
         subscriptions_.push_back(C::OnBallDestroyed.Add([this] {
-            const BallDeathSource source = SeenDeathSource(controlOffFrame_ == frame_ &&
-                                                           lastNoted_ == "OnPlayerControlChanged");
+            const PlayerController* player = PlayerController::Instance();
+            const BallDeathSource source =
+                player ? player->LastDeathSource() : BallDeathSource::Obstacle;
             Note("OnBallDestroyed")["source"] = DeathSourceName(source);
             deaths_.push_back({{"frame", frame_}, {"source", DeathSourceName(source)}});
         }));
@@ -230,7 +197,6 @@ private:
     }
 
     eng::Json& Note(const char* name) {
-        lastNoted_ = name;
         events_.push_back({{"frame", frame_}, {"event", name}});
         return events_.back();
     }
@@ -240,8 +206,6 @@ private:
     eng::Json events_ = eng::Json::array();
     eng::Json deaths_ = eng::Json::array();
     bool completed_ = false;
-    int controlOffFrame_ = -1;
-    std::string_view lastNoted_;
 };
 
 std::unique_ptr<eng::ScriptedInputSource> ParseTouchScript(std::string_view script,

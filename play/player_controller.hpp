@@ -96,6 +96,9 @@ public:
     void OnHoleEntered(bool success);
     /// The one entry for a death.
     void OnLevelFailed(BallDeathSource deathSource);
+    /// What the latest death came from (a trap hole counts as Hole); set before OnBallDestroyed
+    /// is raised, so its listeners can tell deaths apart.
+    BallDeathSource LastDeathSource() const { return lastDeathSource_; }
     /// Time slows while the camera closes in and the music fades, then everything comes back.
     /// Start it on the player controller; a second start while one runs does nothing.
     eng::Routine SlowTimeSequence();
@@ -125,6 +128,7 @@ private:
 
     bool canControl_ = false;
     bool slowTimeRunning_ = false;
+    BallDeathSource lastDeathSource_ = BallDeathSource::Obstacle;
     float shownDistance_ = -1;
 };
 

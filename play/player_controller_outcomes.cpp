@@ -156,6 +156,7 @@ void PlayerController::PlayDeathAnimation() {
 }
 
 void PlayerController::OnLevelFailed(BallDeathSource deathSource) {
+    lastDeathSource_ = deathSource;
     CoreGameController::FireEvent(CoreGameController::OnBallDestroyed);
     if (CameraController* camera = CameraController::Instance())
         camera->GetManualControl();
@@ -226,6 +227,7 @@ void PlayerController::OnHoleEntered(bool success) {
         StartRoutine(SuccessSequence(), "SuccessSequence");
         return;
     }
+    lastDeathSource_ = BallDeathSource::Hole;
     CoreGameController::FireEvent(CoreGameController::OnBallDestroyed);
     if (InEndless()) {
         StartRoutine(EndlessModeFailSequence(), "EndlessModeFailSequence");

@@ -13,9 +13,11 @@ void LevelObjectBase::Initialize(LevelObjectData data, bool shouldReset) {
     ParseParameters();
     if (shouldReset)
         ResetLevelObject();
-    // A pooled object is initialised once per level it appears in; it listens once.
-    CoreGameController::OnPostLevelLoaded.Remove(this, &LevelObjectBase::PostLevelLoadHandler);
-    CoreGameController::OnPostLevelLoaded.Add(this, &LevelObjectBase::PostLevelLoadHandler);
+    // A pooled object is initialised once per level it appears in; it listens once, after the
+    // objects initialised before it.
+    postLevelLoaded_.Reset();
+    postLevelLoaded_ =
+        CoreGameController::OnPostLevelLoaded.Join(this, &LevelObjectBase::PostLevelLoadHandler);
 }
 
 void LevelObjectBase::ResetLevelObject() {
@@ -68,7 +70,7 @@ void LevelObjectBase::Start() {
 }
 
 void LevelObjectBase::OnDestroy() {
-    CoreGameController::OnPostLevelLoaded.Remove(this, &LevelObjectBase::PostLevelLoadHandler);
+    postLevelLoaded_.Reset();
     if (Level* level = OwningLevel())
         level->RemoveLevelObject(*this);
 }

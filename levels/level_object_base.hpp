@@ -18,6 +18,7 @@
 
 #include "engine/physics/collider_2d.hpp"
 #include "engine/scene/component.hpp"
+#include "engine/scene/event.hpp"
 #include "engine/scene/ref.hpp"
 #include "levels/contact_contracts.hpp"
 #include "levels/level_data.hpp"
@@ -118,6 +119,7 @@ private:
     std::vector<eng::Ref<LevelObjectBehaviorBase>> attachedBehaviors_;
     std::weak_ptr<Level* const> owningLevel_;
     std::shared_ptr<const GlobalGameData> gameData_;
+    eng::Subscription postLevelLoaded_;
 };
 
 }  // namespace vindle

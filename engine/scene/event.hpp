@@ -12,6 +12,7 @@
 // - Raising allocates nothing; joining does.
 // Main thread only; SyncEvent (sync_event.hpp) is the locked variant.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -131,6 +132,14 @@ public:
         core_->Append(std::move(entry));
     }
 
+    /// Joins like Add(owner, method) and hands back the join, so leaving costs no search by
+    /// owner (many owners joining and leaving once each stays linear).
+    template <class T, class U>
+    requires std::is_base_of_v<U, T> Subscription Join(T* owner, void (U::*method)(Args...)) {
+        Add(owner, method);
+        return Subscription(std::weak_ptr<detail::ListenerList>(core_), core_->entries.back()->id);
+    }
+
     /// Removes the most recent join of this (owner, method) pair; nothing when there is none.
     template <class T, class U>
     requires std::is_base_of_v<U, T>
@@ -160,9 +169,16 @@ public:
     }
 
     void Clear() {
-        for (std::size_t i = core_->entries.size(); i-- > 0;)
-            if (!core_->entries[i]->removed)
-                core_->Drop(i);
+        if (core_->raising == 0) {
+            core_->entries.clear();
+            core_->dirty = false;
+            core_->dropped = 0;
+            return;
+        }
+        for (const auto& e : core_->entries) {
+            e->removed = true;
+            core_->dirty = true;
+        }
     }
 
     /// Listeners that would run now (owners that read as destroyed do not count).
@@ -216,6 +232,7 @@ private:
         std::uint64_t nextId = 1;
         int raising = 0;
         bool dirty = false;
+        std::size_t dropped = 0;  // marked outside a raise since the last compaction
 
         static bool Live(const Entry& e) {
             return !e.removed && (e.ownerHandle.IsNull() || detail::Resolve(e.ownerHandle));
@@ -226,27 +243,27 @@ private:
             entries.push_back(std::move(entry));
             return id;
         }
-        // During a raise entries are only marked, so indices stay valid; Compact runs after.
+        // Entries are only marked, so indices stay valid during a raise and many owners leaving
+        // one by one cost linear time: the list compacts once marks are half of it, or after the
+        // raise.
         void Drop(std::size_t index) {
-            if (raising > 0) {
-                entries[index]->removed = true;
-                dirty = true;
-            } else {
-                entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
-            }
+            entries[index]->removed = true;
+            dirty = true;
+            if (raising == 0 && ++dropped * 2 > entries.size())
+                Compact();
         }
         void Compact() {
             std::erase_if(entries, [](const std::unique_ptr<Entry>& e) { return e->removed; });
             dirty = false;
+            dropped = 0;
         }
+        // Ids grow with each append and removal keeps the order, so entries are sorted by id.
         void Unsubscribe(std::uint64_t id) override {
-            for (std::size_t i = 0; i < entries.size(); ++i) {
-                if (entries[i]->id == id) {
-                    if (!entries[i]->removed)
-                        Drop(i);
-                    return;
-                }
-            }
+            auto it = std::lower_bound(
+                entries.begin(), entries.end(), id,
+                [](const std::unique_ptr<Entry>& e, std::uint64_t v) { return e->id < v; });
+            if (it != entries.end() && (*it)->id == id && !(*it)->removed)
+                Drop(static_cast<std::size_t>(it - entries.begin()));
         }
     };
 

@@ -2,6 +2,7 @@
 
 #include "engine/scene/event.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -123,6 +124,49 @@ TEST(Event, SubscriptionsLeaveOnResetDestructionAndMoveAndSurviveClear) {
 
     event.reset();
     after.Reset();  // the event is gone
+}
+
+// A level build re-joins every pooled object in the order it is initialised: leaving by the
+// handed-back join must keep that order, while listeners left earlier stay gone and a
+// most-recent Remove still finds its own join among the marked ones.
+TEST(Event, JoinsLeftAndMadeAgainRunInTheirNewOrder) {
+    std::vector<std::string> out;
+    std::vector<Listener> objects;
+    for (int i = 0; i < 40; ++i)
+        objects.push_back({"o" + std::to_string(i), &out});
+    Listener fixed{"fixed", &out};
+    Event<int> e;
+    e.Add(&fixed, &Listener::Handler);
+    std::vector<Subscription> joins(objects.size());
+    for (std::size_t i = 0; i < objects.size(); ++i)
+        joins[i] = e.Join(&objects[i], &Listener::Handler);
+
+    // Rebuild: odd objects first, then the even ones; o0 is not in the new level.
+    std::vector<std::string> expected = {"fixed1"};
+    for (int pass = 1; pass >= 0; --pass)
+        for (std::size_t i = static_cast<std::size_t>(pass); i < objects.size(); i += 2) {
+            joins[i].Reset();
+            if (i == 0)
+                continue;
+            joins[i] = e.Join(&objects[i], &Listener::Handler);
+            expected.push_back(objects[i].name + "1");
+        }
+    EXPECT_EQ(e.Count(), 40);
+    e.Raise(1);
+    EXPECT_EQ(out, expected);
+
+    out.clear();
+    e.Remove(&objects[3], &Listener::Handler);
+    e.Remove(&fixed, &Listener::Handler);
+    e.Raise(2);
+    ASSERT_EQ(out.size(), 38u);
+    EXPECT_EQ(out.front(),
+              "o1"
+              "2");
+    EXPECT_EQ(std::count(out.begin(), out.end(),
+                         "o3"
+                         "2"),
+              0);
 }
 
 class Owner : public Component {

@@ -1,6 +1,5 @@
 #include "app/desktop_game.hpp"
 
-#include "app/colour_schemes.hpp"
 #include "app/headless_runner.hpp"
 #include "app/next_level_on_win.hpp"
 #include "app/window_runner.hpp"
@@ -15,8 +14,6 @@ namespace vindle::app {
 
 GameScene StartDesktopGame(const GameSceneSettings& settings, const LevelChoice& level) {
     GameScene scene = LoadGameScene(settings);
-    // Before the level starts: starting applies the level's scheme.
-    scene.levelManager->levelColourSchemes = LoadColourSchemes();
     eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(scene);
     StartLevel(scene, level);
     return scene;

@@ -1,6 +1,6 @@
 #pragma once
-// The game as the window plays it, until the menus exist: the Game scene with the levels'
-// colour schemes, straight into a level, and on to the next after each win.
+// The game as the window plays it, until the menus exist: the Game scene, straight into a level,
+// and on to the next after each win.
 
 #include <memory>
 #include <string_view>
@@ -12,7 +12,7 @@
 namespace vindle::app {
 
 /// Loads the Game scene on the current engine and starts `level`. Throws GameStartError (the
-/// scene or the level) or eng::JsonError (the colour schemes), in plain words.
+/// scene, its colour schemes or the level), in plain words.
 GameScene StartDesktopGame(const GameSceneSettings& settings, const LevelChoice& level);
 
 /// A touch script (the headless runner's format) for the window: read against the virtual

@@ -1,13 +1,16 @@
 #include "app/game_scene.hpp"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
+#include "app/colour_schemes.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/resources.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/templates.hpp"
@@ -17,6 +20,7 @@
 #include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
 #include "levels/object_pool_capacity.hpp"
+#include "menus/effect_templates.hpp"
 #include "menus/menu_manager.hpp"
 #include "menus/pause.hpp"
 #include "persistence/local_save.hpp"
@@ -92,7 +96,19 @@ void StartPlayerRecord(LocalSave& localSave, VindlePlayerModel& model,
                      std::make_shared<tallow::PlayerPrefsSource<VindlePlayerData>>());
 }
 
-GameScene Build(const GameSceneSettings& settings) {
+/// The ring behind the ball takes the current scheme's colour.
+eng::Color BackgroundRingColour() {
+    const LevelManager* levels = LevelManager::Instance();
+    if (!levels || levels->levelColourSchemes.empty())
+        return eng::Color::White();
+    const auto last = static_cast<int>(levels->levelColourSchemes.size()) - 1;
+    return levels
+        ->levelColourSchemes[static_cast<std::size_t>(
+            std::clamp(levels->currentColourScheme, 0, last))]
+        .backgroundRingColour;
+}
+
+GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMaterials& holeLook) {
     GameScene scene;
 
     eng::SceneObject& hubObject = eng::CreateObject("CoreGameController");
@@ -118,17 +134,28 @@ GameScene Build(const GameSceneSettings& settings) {
     scene.levelManager->objectPoolCapacities = LoadObjectPoolCapacities();
     scene.levelManager->boosterIntroIndex = settings.boosterIntroIndex;
     LevelLoader::SetPoolCapacities(scene.levelManager->objectPoolCapacities);
+    // The levels' look: the schemes, and the materials every hole and flag draws with, which
+    // a scheme recolours at each level build.
+    scene.levelManager->levelColourSchemes = LoadColourSchemes();
+    scene.levelManager->holeMaterials = {holeLook.border};
+    scene.levelManager->flagMaterial = holeLook.flag;
 
     scene.camera = &FromTemplate<CameraController>(PlayTemplates::kCamera);
     scene.platform = &FromTemplate<Platform>(PlayTemplates::kPlatform);
     scene.ball = &FromTemplate<Ball>(PlayTemplates::kBall);
     scene.player = &FromTemplate<PlayerController>(PlayTemplates::kPlayerController);
+    scene.player->backgroundRingColourSource = BackgroundRingColour;
+    EffectTemplates::CreateScrollingBackground(*scene.levelManager);
 
     scene.menus = &Single<MenuManager>("MenuManager");
     AddMenus(*scene.menus);
     scene.pause = &Single<Pause>("Pause");
     scene.checkPoints = &Single<CheckPointManager>("CheckPointManager");
     scene.coins = &Single<CoinHUD>("CoinHUD");
+    if (!scene.camera->mainCam || !scene.camera->cameraTransform)
+        throw GameStartError("The template " + std::string(PlayTemplates::kCamera) +
+                             " has no camera");
+    scene.coins->CreateCoinText(*scene.camera->mainCam, *scene.camera->cameraTransform);
     scene.boosters = &Single<BoosterController>("BoosterController");
     scene.results = &Single<LevelComplete>("LevelComplete");
 
@@ -139,21 +166,24 @@ GameScene Build(const GameSceneSettings& settings) {
 
 }  // namespace
 
-void RegisterGameTemplates() {
+void RegisterGameTemplates(const HoleTemplates::HoleMaterials& holeMaterials) {
     PlayTemplates::Register();
-    HoleTemplates::Register();
+    HoleTemplates::Register(holeMaterials);
 }
 
 GameScene LoadGameScene(const GameSceneSettings& settings) {
-    RegisterGameTemplates();
+    // This scene's own materials: a scheme applied in it recolours nothing of an earlier one.
+    const HoleTemplates::HoleMaterials holeLook = HoleTemplates::CreateMaterials();
+    RegisterGameTemplates(holeLook);
     // The builder runs inside LoadScene; it reads this load's settings and leaves its result.
     struct Load {
         GameSceneSettings settings;
+        HoleTemplates::HoleMaterials holeLook;
         std::optional<GameScene> built;
         std::exception_ptr failure;
     };
     static Load* current = nullptr;
-    Load load{settings, std::nullopt, nullptr};
+    Load load{settings, holeLook, std::nullopt, nullptr};
     current = &load;
     eng::SceneManager::RegisterScene(std::string(kSceneName), [](eng::Scene&) {
         if (!current) {
@@ -161,7 +191,7 @@ GameScene LoadGameScene(const GameSceneSettings& settings) {
             return;
         }
         try {
-            current->built = Build(current->settings);
+            current->built = Build(current->settings, current->holeLook);
         } catch (...) {
             current->failure = std::current_exception();
         }

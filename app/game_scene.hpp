@@ -6,10 +6,12 @@
 //   CoreGameController   the event hub, with the authored tuning data
 //   feedback services    audio, haptics, particle effects
 //   InputManager         taps and holds from the engine's touches
-//   LevelManager         the level flow, with the authored pool capacities
+//   LevelManager         the level flow, with the authored pool capacities, the levels' colour
+//                        schemes and the hole and flag materials they recolour
 //   CameraController     the play camera and its kill trigger (a Fall hazard below the view)
 //   Platform, Ball, PlayerController   from their templates
-//   MenuManager, Pause, CheckPointManager, CoinHUD, BoosterController, LevelComplete
+//   MenuManager, Pause, CheckPointManager, BoosterController, LevelComplete
+//   CoinHUD              with its counter at the top of the camera's view
 //   VindlePlayerModel, LocalSave   the player record, on the key-value source, kept locally
 //   the level-object pool, built once every template is registered
 //
@@ -19,6 +21,7 @@
 #include <string>
 
 #include "app/options.hpp"
+#include "levels/hole_templates.hpp"
 #include "menus/feedback/feedback_services.hpp"
 
 namespace vindle {
@@ -77,11 +80,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-/// Registers every template the scene and the levels use. Safe to call again.
-void RegisterGameTemplates();
+/// Registers every template the scene and the levels use, the holes drawing with
+/// `holeMaterials` (new ones when left empty). Safe to call again.
+void RegisterGameTemplates(const HoleTemplates::HoleMaterials& holeMaterials = {});
 
 /// Registers the scene "Game" with these settings and loads it (Single) on the current engine.
-/// Throws GameStartError when it cannot be built (a malformed tuning or template file).
+/// Throws GameStartError when it cannot be built (a malformed tuning or template file, colour
+/// schemes that are missing or malformed).
 GameScene LoadGameScene(const GameSceneSettings& settings);
 
 /// Plays `level` from its start in the arcade mode: the pack and index (or the pack and index

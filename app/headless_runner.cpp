@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/frame_capture.hpp"
 #include "app/game_scene.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
@@ -275,6 +276,9 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
     engine_->AddSystem<eng::PhysicsWorld>();
     engine_->AddSystem<eng::InputSystem>(std::move(touches));
     engine_->AddSystem<eng::AudioSystem>();
+    if (settings.screenshotFrame && !settings.screenshot.empty())
+        capture_ =
+            &engine_->AddSystem<FrameCapture>(*settings.screenshotFrame, settings.screenshot);
 
     GameSceneSettings sceneSettings;
     sceneSettings.sounds = settings.sounds;
@@ -310,6 +314,10 @@ void HeadlessRun::Step() {
         completedAt_ = frame_;
 }
 
+std::string HeadlessRun::ScreenshotError() const {
+    return capture_ ? capture_->Error() : std::string();
+}
+
 bool HeadlessRun::Completed() const {
     return recorder_->Completed();
 }
@@ -320,7 +328,7 @@ void HeadlessRun::Play() {
     constexpr int kResultsGrace = 600;
     while (frame_ < settings_.maxFrames) {
         Step();
-        if (!settings_.stopWhenComplete || completedAt_ < 0)
+        if (!settings_.stopWhenComplete || completedAt_ < 0 || (capture_ && capture_->Pending()))
             continue;
         const MenuManager* menus = MenuManager::Instance();
         if ((menus && menus->currentMenuState == MenuState::LevelComplete) ||
@@ -366,6 +374,8 @@ HeadlessResult RunHeadlessLevel(const HeadlessSettings& settings) {
     try {
         HeadlessRun run(settings);
         run.Play();
+        if (std::string why = run.ScreenshotError(); !why.empty())
+            return Failure(std::move(why));
         HeadlessResult result;
         result.report = run.Report();
         return result;
@@ -381,6 +391,8 @@ int RunHeadless(const Options& options) {
         settings.maxFrames = *options.frames;
     settings.launchSdk = true;
     settings.noPlatform = options.noPlatform;
+    settings.screenshotFrame = options.screenshotFrame;
+    settings.screenshot = options.screenshot;
     HeadlessResult result;
     if (!options.script.empty()) {
         const auto text = eng::Files::ReadAllText(options.script);

@@ -57,6 +57,10 @@ struct HeadlessSettings {
     bool launchSdk = false;
     /// With launchSdk: the no-op SDK instead of the stand-in platform.
     bool noPlatform = false;
+    /// A picture of this frame (from 1), drawn without a window, written to `screenshot` as a
+    /// PNG; the run goes on past a win until it is taken.
+    std::optional<int> screenshotFrame;
+    std::string screenshot;
 };
 
 struct HeadlessResult {
@@ -68,6 +72,7 @@ struct HeadlessResult {
 };
 
 class EventRecorder;
+class FrameCapture;
 
 /// One run, frame by frame: its own engine (physics, scripted input, recorded sound), the Game
 /// scene on it and the level started. Needs the resource and data folders set.
@@ -91,6 +96,9 @@ public:
     eng::Json Report() const;
     const GameScene& Scene() const { return *scene_; }
     eng::ScriptedInputSource& Touches() { return *touches_; }
+    /// Why the picture asked for is not in its file, in plain words; empty when it is or when
+    /// none was asked for.
+    std::string ScreenshotError() const;
 
 private:
     HeadlessSettings settings_;
@@ -99,6 +107,7 @@ private:
     std::unique_ptr<sdk::SdkLaunch> services_;
     std::unique_ptr<GameScene> scene_;
     std::unique_ptr<EventRecorder> recorder_;
+    FrameCapture* capture_ = nullptr;
     int frame_ = 0;
     int completedAt_ = -1;
 };
@@ -106,9 +115,9 @@ private:
 /// HeadlessRun from start to end, its errors as a result.
 HeadlessResult RunHeadlessLevel(const HeadlessSettings& settings);
 
-/// The game's headless mode: the options' level, script, frames and report. Also starts the
-/// games service SDK as the game does. The error, if any, goes to standard error; the exit code
-/// is non-zero then.
+/// The game's headless mode: the options' level, script, frames, report and picture of a frame
+/// (one that cannot be written is an error). Also starts the games service SDK as the game does.
+/// The error, if any, goes to standard error; the exit code is non-zero then.
 int RunHeadless(const Options& options);
 
 }  // namespace vindle::app

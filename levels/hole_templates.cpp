@@ -8,10 +8,12 @@
 #include "engine/physics/query_collider.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/template_data.hpp"
 #include "engine/scene/templates.hpp"
 #include "engine/scene/world.hpp"
 #include "levels/hole.hpp"
 #include "levels/hole_trigger.hpp"
+#include "levels/level_manager.hpp"
 
 namespace vindle::HoleTemplates {
 
@@ -20,23 +22,14 @@ namespace {
 using eng::Json;
 using eng::SceneObject;
 
-template <class T>
-T Read(const Json& data, std::string_view name, T fallback) {
-    eng::ReadMember(data, name, fallback);
-    return fallback;
-}
-
-eng::Color Colour(const Json& data, std::string_view name, eng::Color fallback) {
-    const Json* member = eng::FindMember(data, name);
-    if (!member)
-        return fallback;
-    return eng::ReadIn(name, [&] {
-        if (!member->is_array() || member->size() != 4)
-            throw eng::JsonError("expected an array of four numbers (r, g, b, a)");
-        return eng::Color{eng::JsonAs<float>((*member)[0]), eng::JsonAs<float>((*member)[1]),
-                          eng::JsonAs<float>((*member)[2]), eng::JsonAs<float>((*member)[3])};
-    });
-}
+constexpr eng::Color kInside{0.08f, 0.08f, 0.1f, 1};
+constexpr eng::Color kPlug{0.95f, 0.35f, 0.35f, 1};
+/// The rim's width as a fraction of the hole's radius.
+constexpr float kRimWidth = 0.1f;
+/// The cloth keeps the flag pictures' 4:3 shape; its left edge (the picture's own pole) sits
+/// on the pole.
+constexpr eng::Vec2 kClothSize{0.8f, 0.6f};
+constexpr float kPoleHeight = 1.6f;
 
 SceneObject& Child(SceneObject& parent, std::string name, eng::Vec3 localPosition = {}) {
     SceneObject& child = eng::CreateObject(std::move(name), &parent.GetTransform());
@@ -52,26 +45,23 @@ eng::Animation& AddAnimation(SceneObject& object, std::string_view clip) {
     return animation;
 }
 
-void BuildHole(SceneObject& root, const Json& data, HoleType defaultType) {
-    const auto type = Read(data, "HoleType", defaultType);
-    const auto size = Read(data, "HoleSize", HoleSize::Small);
-    const float radius = Read(data, "Radius", 0.8f);
-    const float threshold = Read(data, "MagnitudeThreshold", 0.5f);
-    const float boosterRadius = Read(data, "BoosterRadius", radius);
-    const eng::Color colour = Colour(data, "Colour", {0.08f, 0.08f, 0.1f, 1});
-    const eng::Color border = Colour(data, "BorderColour", {1, 1, 1, 1});
+void BuildHole(SceneObject& root, const Json& data, HoleType defaultType,
+               const HoleMaterials& materials) {
+    const auto type = eng::MemberOr(data, "HoleType", defaultType);
+    const auto size = eng::MemberOr(data, "HoleSize", HoleSize::Small);
+    const float radius = eng::MemberOr(data, "Radius", 0.8f);
+    const float threshold = eng::MemberOr(data, "MagnitudeThreshold", 0.5f);
+    const float boosterRadius = eng::MemberOr(data, "BoosterRadius", radius);
+    const eng::Color plugColour = eng::ColorMemberOr(data, "PlugColour", kPlug);
     if (!(threshold > 0) || !(radius > 0))
         throw eng::JsonError("MagnitudeThreshold and Radius must be positive");
 
+    // Inside and rim in one draw of the shared border material; white leaves its colours as
+    // they are.
     SceneObject& visual = Child(root, "Visual");
     auto& inside = visual.AddComponent<eng::SpriteRenderer>();
     inside.sprite = eng::Sprite::Circle(2 * radius);
-    inside.color = colour;
-    SceneObject& rim = Child(visual, "Border");
-    auto& rimRenderer = rim.AddComponent<eng::SpriteRenderer>();
-    rimRenderer.sprite = eng::Sprite::Ring(2 * radius, 0.08f);
-    rimRenderer.color = border;
-    rimRenderer.SetSortingOrder(1);
+    inside.SetSharedMaterial(materials.border);
 
     SceneObject& point = Child(root, "TargetPoint");
 
@@ -93,19 +83,21 @@ void BuildHole(SceneObject& root, const Json& data, HoleType defaultType) {
     if (type == HoleType::Target) {
         SceneObject& flag = Child(root, "Flag", {0, radius * 0.25f, 0});
         auto& pole = flag.AddComponent<eng::SpriteRenderer>();
-        pole.sprite = eng::Sprite::RoundedRect({0.08f, 1.6f}, 0.04f);
+        pole.sprite = eng::Sprite::RoundedRect({0.08f, kPoleHeight}, 0.04f);
         pole.SetSortingOrder(2);
-        SceneObject& cloth = Child(flag, "Cloth", {0.3f, 0.55f, 0});
+        SceneObject& cloth = Child(
+            flag, "Cloth", {kClothSize.x * 0.5f - 0.04f, (kPoleHeight - kClothSize.y) * 0.5f, 0});
         auto& clothRenderer = cloth.AddComponent<eng::SpriteRenderer>();
-        clothRenderer.sprite = eng::Sprite::Polygon(3, 0.6f);
-        clothRenderer.color = border;
+        // A shape, not a texture sprite, so the picture comes from the material.
+        clothRenderer.sprite = eng::Sprite::RoundedRect(kClothSize, 0);
+        clothRenderer.SetSharedMaterial(materials.flag);
         clothRenderer.SetSortingOrder(2);
         trigger.flagAnim = &AddAnimation(flag, "Flag_Wobble");
     } else {
         SceneObject& plug = Child(root, "Plug");
         auto& plugRenderer = plug.AddComponent<eng::SpriteRenderer>();
         plugRenderer.sprite = eng::Sprite::Circle(2 * radius * 1.1f);
-        plugRenderer.color = border;
+        plugRenderer.color = plugColour;
         plugRenderer.SetSortingOrder(3);
         trigger.barrierAnim = &AddAnimation(plug, "Plug_Close");
         // Set down only by the hammer booster.
@@ -119,15 +111,35 @@ void BuildHole(SceneObject& root, const Json& data, HoleType defaultType) {
 
 }  // namespace
 
-void Register() {
-    eng::Templates::Register(std::string(kTargetHole), [](SceneObject& root, const Json& data) {
-        BuildHole(root, data, HoleType::Target);
-    });
+HoleMaterials CreateMaterials() {
+    HoleMaterials materials;
+    materials.border = eng::Material::Create(eng::ShaderKind::Layered, "HoleBorder");
+    materials.border->maskColorProperty = eng::PropertyToId(LevelManager::_BorderColour);
+    materials.border->SetColor(kInside);
+    materials.border->SetColor(LevelManager::_BorderColour, eng::Color::White());
+    materials.border->SetFloat(eng::ShaderProperty::kMaskWidth, kRimWidth);
+    materials.flag = eng::Material::Create(eng::ShaderKind::Unlit, "Flag");
+    return materials;
+}
+
+void Register(HoleMaterials materials) {
+    if (!materials.border || !materials.flag) {
+        HoleMaterials made = CreateMaterials();
+        if (!materials.border)
+            materials.border = std::move(made.border);
+        if (!materials.flag)
+            materials.flag = std::move(made.flag);
+    }
+    eng::Templates::Register(std::string(kTargetHole),
+                             [materials](SceneObject& root, const Json& data) {
+                                 BuildHole(root, data, HoleType::Target, materials);
+                             });
     for (std::string_view trap :
          {kTrapHoleSmall, kTrapHoleMedium, kTrapHoleLarge, kTrapHoleVeryLarge}) {
-        eng::Templates::Register(std::string(trap), [](SceneObject& root, const Json& data) {
-            BuildHole(root, data, HoleType::Trap);
-        });
+        eng::Templates::Register(std::string(trap),
+                                 [materials](SceneObject& root, const Json& data) {
+                                     BuildHole(root, data, HoleType::Trap, materials);
+                                 });
     }
 }
 

@@ -10,12 +10,31 @@
 // circle and the booster drop sphere) and a "TargetPoint" child the ball sinks to. The data
 // members: "HoleType", "HoleSize", "Radius" (the circle drawn and touched), "MagnitudeThreshold"
 // (the fall radius, kept below Radius so the fall test decides, not the contact),
-// "BoosterRadius", "Colour". A value of the wrong kind throws eng::JsonError naming the member.
+// "BoosterRadius", "PlugColour" (traps). A value of the wrong kind throws eng::JsonError naming
+// the member.
+//
+// The look of the holes is shared, so the level's colour scheme recolours every hole, pooled or
+// placed, with one material change: every hole draws its inside and rim with one border
+// material, and every target's flag cloth with one flag material.
 
 #include <array>
 #include <string_view>
 
+#include "engine/render/material.hpp"
+
 namespace vindle::HoleTemplates {
+
+/// The materials all holes draw with.
+struct HoleMaterials {
+    /// Layered: the hole's inside in "_Color", a band along its rim in the colour property
+    /// LevelManager::_BorderColour.
+    eng::MaterialRef border;
+    /// Unlit: the flag cloth shows its "MainTex" (plain "_Color" until a scheme sets one).
+    eng::MaterialRef flag;
+};
+
+/// New materials with the holes' default look (a dark inside, a white rim, a white cloth).
+HoleMaterials CreateMaterials();
 
 inline constexpr std::string_view kTargetHole = "Holes/TargetHole";
 inline constexpr std::string_view kTrapHoleSmall = "Holes/TrapHoleSmall";
@@ -27,7 +46,8 @@ inline constexpr std::string_view kTrapHoleVeryLarge = "Holes/TrapHoleVeryLarge"
 inline constexpr std::array<std::string_view, 5> kAll = {
     kTargetHole, kTrapHoleSmall, kTrapHoleMedium, kTrapHoleLarge, kTrapHoleVeryLarge};
 
-/// Registers them with the running engine's eng::Templates.
-void Register();
+/// Registers them with eng::Templates; every hole built from them afterwards draws with
+/// `materials` (a missing one is made with the default look).
+void Register(HoleMaterials materials = {});
 
 }  // namespace vindle::HoleTemplates

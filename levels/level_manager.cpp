@@ -11,6 +11,7 @@
 #include "engine/routine/waits.hpp"
 #include "levels/contact_contracts.hpp"
 #include "levels/level_loader.hpp"
+#include "menus/background_scroll.hpp"
 #include "menus/menu_manager.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "play/ball.hpp"
@@ -176,6 +177,8 @@ void LevelManager::ApplyColourScheme(int levelIndex) {
             material->SetColor(_BorderColour, scheme.holeBorderColour);
     if (flagMaterial && scheme.flag)
         flagMaterial->SetTexture(kFlagTextureProperty, scheme.flag);
+    if (BackgroundScroll* background = BackgroundScroll::Instance())
+        background->SetBackgroundTexture(scheme.background);
 }
 
 void LevelManager::ClearLevel(bool /*destroy*/) {

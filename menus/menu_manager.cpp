@@ -7,6 +7,7 @@
 #include "engine/routine/waits.hpp"
 #include "engine/scene/time.hpp"
 #include "levels/level_manager.hpp"
+#include "menus/background_scroll.hpp"
 #include "play/camera_controller.hpp"
 #include "play/player_controller.hpp"
 #include "play/yielders.hpp"
@@ -51,6 +52,14 @@ float ColourDistanceSq(eng::Color a, eng::Color b) {
 void SetObjectActive(const eng::Ref<eng::SceneObject>& object, bool active) {
     if (object)
         object->SetActive(active);
+}
+
+/// The menus show the first colour scheme's background, whatever the last level showed.
+void ShowFirstSchemeBackground() {
+    BackgroundScroll* background = BackgroundScroll::Instance();
+    const LevelManager* levels = LevelManager::Instance();
+    if (background && levels && !levels->levelColourSchemes.empty())
+        background->SetBackgroundTexture(levels->levelColourSchemes.front().background);
 }
 
 }  // namespace
@@ -135,6 +144,8 @@ eng::Routine MenuManager::MenuStateTransition(MenuState nextState) {
     SetEventSystemActive(false);
     co_await CircleWipeIn();
 
+    if (BackgroundScroll* background = BackgroundScroll::Instance())
+        background->SetBackgroundActive(true);
     DisableMenu(currentMenuState);
     EnableMenu(nextState);
     bool failed = false;
@@ -193,6 +204,8 @@ eng::Routine MenuManager::MenuStateEvents(MenuState menuState) {
             break;
     }
 
+    if (menuState == MenuState::Home || menuState == MenuState::BallSelection)
+        ShowFirstSchemeBackground();
     if (menuState == MenuState::Game) {
         LevelManager* levels = LevelManager::Instance();
         if (!levels)

@@ -13,6 +13,7 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/render/text_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/template_data.hpp"
 #include "engine/scene/templates.hpp"
 #include "engine/scene/world.hpp"
 #include "play/ball.hpp"
@@ -29,35 +30,6 @@ namespace {
 using eng::Json;
 using eng::SceneObject;
 using eng::Vec3;
-
-float Number(const Json& data, std::string_view name, float fallback) {
-    eng::ReadMember(data, name, fallback);
-    return fallback;
-}
-
-Vec3 Vector(const Json& data, std::string_view name, Vec3 fallback) {
-    const Json* member = eng::FindMember(data, name);
-    if (!member)
-        return fallback;
-    return eng::ReadIn(name, [&] {
-        if (!member->is_array() || member->size() != 3)
-            throw eng::JsonError("expected an array of three numbers");
-        return Vec3{eng::JsonAs<float>((*member)[0]), eng::JsonAs<float>((*member)[1]),
-                    eng::JsonAs<float>((*member)[2])};
-    });
-}
-
-eng::Color Colour(const Json& data, std::string_view name, eng::Color fallback) {
-    const Json* member = eng::FindMember(data, name);
-    if (!member)
-        return fallback;
-    return eng::ReadIn(name, [&] {
-        if (!member->is_array() || member->size() != 4)
-            throw eng::JsonError("expected an array of four numbers (r, g, b, a)");
-        return eng::Color{eng::JsonAs<float>((*member)[0]), eng::JsonAs<float>((*member)[1]),
-                          eng::JsonAs<float>((*member)[2]), eng::JsonAs<float>((*member)[3])};
-    });
-}
 
 SceneObject& Child(SceneObject& parent, std::string name, Vec3 localPosition = {}) {
     SceneObject& child = eng::CreateObject(std::move(name), &parent.GetTransform());
@@ -108,15 +80,15 @@ eng::MeshRef Disc(float radius, int segments, eng::Color top, eng::Color bottom)
 // --- the board ----------------------------------------------------------------------------------
 
 void BuildPlatform(SceneObject& root, const Json& data) {
-    const float length = Number(data, "Length", Platform::kLever);
-    const float thickness = Number(data, "Thickness", 0.3f);
-    const float mass = Number(data, "Mass", 1);
-    const float endMass = Number(data, "EndMass", 0.25f);
-    const float endRadius = Number(data, "EndRadius", thickness * 0.5f);
-    const float gravityScale = Number(data, "GravityScale", 0);
-    const float wallHeight = Number(data, "BlockerHeight", 1.5f);
-    const float wallThickness = Number(data, "BlockerThickness", 0.2f);
-    const eng::Color colour = Colour(data, "Colour", eng::Color::White());
+    const float length = eng::MemberOr<float>(data, "Length", Platform::kLever);
+    const float thickness = eng::MemberOr<float>(data, "Thickness", 0.3f);
+    const float mass = eng::MemberOr<float>(data, "Mass", 1);
+    const float endMass = eng::MemberOr<float>(data, "EndMass", 0.25f);
+    const float endRadius = eng::MemberOr<float>(data, "EndRadius", thickness * 0.5f);
+    const float gravityScale = eng::MemberOr<float>(data, "GravityScale", 0);
+    const float wallHeight = eng::MemberOr<float>(data, "BlockerHeight", 1.5f);
+    const float wallThickness = eng::MemberOr<float>(data, "BlockerThickness", 0.2f);
+    const eng::Color colour = eng::ColorMemberOr(data, "Colour", eng::Color::White());
 
     root.SetTag("Platform");
     eng::Rigidbody2D& body = RestingBody(root, mass, gravityScale);
@@ -167,15 +139,15 @@ void BuildPlatform(SceneObject& root, const Json& data) {
 // --- the ball -----------------------------------------------------------------------------------
 
 void BuildBall(SceneObject& root, const Json& data) {
-    const float radius = Number(data, "Radius", 0.45f);
-    const float collectRadius = Number(data, "CollectRadius", 0.6f);
-    const float magnetDiameter = Number(data, "MagnetDiameter", 3);
-    const float platformOffset = Number(data, "PlatformOffset", 1);
-    const float minXThreshold = Number(data, "MinXThreshold", 4.5f);
+    const float radius = eng::MemberOr<float>(data, "Radius", 0.45f);
+    const float collectRadius = eng::MemberOr<float>(data, "CollectRadius", 0.6f);
+    const float magnetDiameter = eng::MemberOr<float>(data, "MagnetDiameter", 3);
+    const float platformOffset = eng::MemberOr<float>(data, "PlatformOffset", 1);
+    const float minXThreshold = eng::MemberOr<float>(data, "MinXThreshold", 4.5f);
     bool interactable = false;
     eng::ReadMember(data, "IsInteractable", interactable);
-    const eng::Color colour = Colour(data, "Colour", eng::Color::White());
-    const eng::Color lid = Colour(data, "BlinkColour", {0.2f, 0.2f, 0.2f, 1});
+    const eng::Color colour = eng::ColorMemberOr(data, "Colour", eng::Color::White());
+    const eng::Color lid = eng::ColorMemberOr(data, "BlinkColour", {0.2f, 0.2f, 0.2f, 1});
 
     root.SetTag("Player");
     root.GetTransform().SetLocalScale({Ball::kScale, Ball::kScale, Ball::kScale});
@@ -223,10 +195,10 @@ void BuildBall(SceneObject& root, const Json& data) {
 
 void BuildPlayerController(SceneObject& root, const Json& data) {
     auto& player = root.AddComponent<PlayerController>();
-    player.force = Number(data, "Force", 0);
-    player.platformStartPosition = Vector(data, "PlatformStartPosition", {});
-    player.ballStartPosition = Vector(data, "BallStartPosition", {});
-    player.camStartPosition = Vector(data, "CamStartPosition", {0, 0, -15});
+    player.force = eng::MemberOr<float>(data, "Force", 0);
+    player.platformStartPosition = eng::Vec3MemberOr(data, "PlatformStartPosition", {});
+    player.ballStartPosition = eng::Vec3MemberOr(data, "BallStartPosition", {});
+    player.camStartPosition = eng::Vec3MemberOr(data, "CamStartPosition", {0, 0, -15});
 
     SceneObject& ring = Child(root, "BackgroundRing");
     ring.SetActive(false);

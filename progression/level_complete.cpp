@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "levels/level_manager.hpp"
+#include "menus/background_scroll.hpp"
 #include "menus/menu_manager.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/vindle_player_model.hpp"
@@ -141,6 +142,8 @@ eng::Routine LevelComplete::EnterResultsScreen() {
     menus->DisableMenuInteraction(MenuState::LevelComplete);
     menus->previousMenuState = MenuState::Game;
     menus->currentMenuState = MenuState::LevelComplete;
+    if (BackgroundScroll* background = BackgroundScroll::Instance())
+        background->SetBackgroundActive(false);
     if (CameraController* camera = CameraController::Instance())
         camera->ResetCameraSize();
     if (CoreGameController::CurrentMode() == GameMode::Endless) {

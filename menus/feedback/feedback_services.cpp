@@ -2,9 +2,12 @@
 
 #include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/core/log.hpp"
 #include "engine/particles/particle_system.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/templates.hpp"
 #include "engine/scene/world.hpp"
+#include "menus/effect_templates.hpp"
 #include "menus/feedback/disable_audio_source.hpp"
 
 namespace vindle {
@@ -152,6 +155,13 @@ FeedbackServices CreateFeedbackServices(eng::Transform* parent, const FeedbackOp
     };
     for (const EffectLook& look : looks)
         AddEffect(effects.GetTransform(), look);
+    if (options.wipes) {
+        EffectTemplates::Register();
+        for (std::string_view wipe :
+             {EffectTemplates::kCircleWipe, EffectTemplates::kCoinCircleWipe})
+            if (!eng::Instantiate(wipe, &effects.GetTransform(), false))
+                eng::Log::Error("The effect {} is missing: deaths and coins show no ring", wipe);
+    }
     services.effects = &effects.AddComponent<ParticleEffects::ParticleEffectManager>();
     effects.SetActive(true);
     return services;

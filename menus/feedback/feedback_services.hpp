@@ -18,6 +18,8 @@ struct FeedbackOptions {
     int obstacleLoopSources = 4;
     /// Resource folder of the sounds; empty loads none (tests that bring their own clips).
     std::string soundFolder = "Sounds";
+    /// The ring wipes (effect kinds CircleWipe and CoinCircleWipe) from their templates.
+    bool wipes = true;
 };
 
 struct FeedbackServices {

@@ -83,7 +83,8 @@ protected:
     HeadlessAssetsCopyTest() {
         const auto assets = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "assets";
         std::filesystem::create_directories(Folder() / "res");
-        for (const char* folder : {"Templates", "Data", "Levels", "Chunks", "Animations"})
+        for (const char* folder :
+             {"Templates", "Data", "Levels", "Chunks", "Animations", "Textures"})
             std::filesystem::copy(assets / folder, Folder() / "res" / folder,
                                   std::filesystem::copy_options::recursive);
         eng::Paths::SetResourceRoot((Folder() / "res").string());

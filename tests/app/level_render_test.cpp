@@ -92,8 +92,12 @@ protected:
         ASSERT_EQ(ready, 1) << "level 1 never became ready";
         engine_->RunFrames(60, 1.0f / 60.0f);
 
+        // One picture per test: ctest runs them side by side.
         const std::string path =
-            (std::filesystem::path(::testing::TempDir()) / "vindle_level_1.png").string();
+            (std::filesystem::path(::testing::TempDir()) /
+             (std::string("vindle_level_1_") +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png"))
+                .string();
         render_->CaptureScreenshot(path);
         engine_->Frame(1.0f / 60.0f);
         picture_ = eng::LoadPng(path);
@@ -143,8 +147,7 @@ TEST_F(LevelRenderTest, TheBackgroundIsTheCamerasOwnAndNotBlank) {
 }
 
 // The border of the target hole takes the colour of the level's scheme, scheme 0 on level 1.
-// Waits for the hole templates to draw their border through the shared hole material.
-TEST_F(LevelRenderTest, DISABLED_TheTargetHolesBorderHasTheSchemesColour) {
+TEST_F(LevelRenderTest, TheTargetHolesBorderHasTheSchemesColour) {
     const LevelManager& levels = *scene_.levelManager;
     ASSERT_EQ(levels.currentColourScheme, 0);
     ASSERT_FALSE(levels.levelColourSchemes.empty());
@@ -174,8 +177,8 @@ TEST_F(LevelRenderTest, DISABLED_TheTargetHolesBorderHasTheSchemesColour) {
     EXPECT_FALSE(Near(At(centre), border)) << "the hole's inside is not its border";
 }
 
-// Waits for the coin counter to be drawn.
-TEST_F(LevelRenderTest, DISABLED_TextIsDrawnWhereTheCoinCounterStands) {
+// The coin counter's text is drawn where it stands, at the top of the view.
+TEST_F(LevelRenderTest, TextIsDrawnWhereTheCoinCounterStands) {
     ASSERT_NE(scene_.coins, nullptr);
     const eng::TextRenderer* text = scene_.coins->coinText.Get();
     ASSERT_NE(text, nullptr) << "the coin counter has no text";

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/camera.hpp"
+#include "engine/scene/engine.hpp"
 #include "play/core_game_controller.hpp"
 #include "tests/progression/progression_fixture.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 namespace vindle::test {
 namespace {
@@ -87,6 +90,33 @@ TEST_F(CoinHUDTest, ALoadedRecordShowsThePlainTotalUntilTheNextLevelStart) {
     levels->maxCoins = 2;
     CoreGameController::FireEvent(CoreGameController::OnLevelRestart);
     EXPECT_EQ(coins->coinText->text, "0/2");
+}
+
+TEST_F(CoinHUDTest, TheCounterInTheViewRedrawsAndFollowsTheZoomWithoutAllocating) {
+    eng::SceneObject& rig = eng::CreateObject("CameraRig");
+    auto& camera = eng::CreateObject("MainCamera", &rig.GetTransform()).AddComponent<eng::Camera>();
+    levels->maxCoins = 12;
+    coins->ResetCoinHUD();
+    coins->AddCoins(1);
+    const eng::TextRenderer& text = coins->CreateCoinText(camera, rig.GetTransform());
+    EXPECT_EQ(coins->coinText.Get(), &text);
+    EXPECT_EQ(text.text, "1/12") << "the new counter shows the count at once";
+    Engine().RunFrames(2);
+
+    for (GameMode mode : {GameMode::Arcade, GameMode::Endless}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        CoreGameController::SetGameMode(mode, false);
+        coins->UpdateText();
+        const std::string shown = text.text;
+        AllocationCounter counter;
+        for (int i = 0; i < 30; ++i) {
+            coins->UpdateText();
+            camera.SetOrthographicSize(5 + 0.1f * static_cast<float>(i));
+            Engine().RunFrames(1);
+        }
+        EXPECT_EQ(counter.Count(), 0);
+        EXPECT_EQ(text.text, shown);
+    }
 }
 
 }  // namespace

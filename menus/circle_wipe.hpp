@@ -1,0 +1,63 @@
+#pragma once
+// CircleWipe: a coloured ring that grows from nothing to maxScale while it thins to nothing,
+// linearly over `speed` seconds of game time, then hides its object. Enabling the object plays
+// it (again); an idle wipe is an inactive object. The death and coin wipes of the effect manager
+// are such objects.
+//
+// The ring is the sprite renderer's shape drawn through a Ring material: "_Radius" is the band's
+// share of the radius (1 a disc, 0 nothing) and "_Barmaxcolor" its colour.
+//
+// Material: by default the wipe drives the renderer's own material, taken when it wakes. With
+// useMaterialInstance every SetColour gives the renderer a fresh copy first, so wipes that start
+// from one authored material never recolour each other.
+
+#include "engine/core/math.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/routine/routine.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/ref.hpp"
+#include "engine/scene/transform.hpp"
+
+namespace vindle {
+
+class CircleWipe final : public eng::Component {
+public:
+    /// The scaled transform; none: this object's.
+    eng::Ref<eng::Transform> thisTransform;
+    eng::Ref<eng::SpriteRenderer> thisRenderer;
+    /// The ring is an interface image. Interface images do not exist yet: setting this is
+    /// reported and the sprite renderer draws the ring.
+    bool useImage = false;
+    /// The material whose "_Radius" and "_Barmaxcolor" the wipe writes.
+    eng::MaterialRef mat;
+    /// The value last written to "_Radius".
+    float fill = 1;
+    /// Seconds the effect lasts; zero or less plays it in one frame.
+    float speed = 1;
+    /// The uniform scale it ends at.
+    float maxScale = 1;
+    bool useMaterialInstance = false;
+    /// Start fill with useCustomFill; otherwise 1.
+    bool useCustomFill = false;
+    float customFill = 1;
+
+    /// Colours the ring; with useMaterialInstance on a new copy of the renderer's material.
+    void SetColour(eng::Color colour);
+    /// Restarts the effect from scale 0; enabling the component calls it.
+    void StartEffect();
+
+    void Awake() override;
+    void OnEnable() override;
+
+private:
+    eng::Routine EffectSeqeunce();
+    eng::Transform& Scaled() const;
+    void SetRadius(float value);
+    /// A private copy of the renderer's material, kept as mat.
+    void MakeInstance();
+    /// The renderer's own material (copied once from a shared one), kept as mat.
+    void TakeOwnMaterial();
+};
+
+}  // namespace vindle

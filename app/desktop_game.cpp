@@ -15,6 +15,7 @@ namespace vindle::app {
 GameScene StartDesktopGame(const GameSceneSettings& settings, const LevelChoice& level) {
     GameScene scene = LoadGameScene(settings);
     eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(scene);
+    RunSceneStartFrame(static_cast<float>(WindowRunner::kTargetFrameTime));
     StartLevel(scene, level);
     return scene;
 }

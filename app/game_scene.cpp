@@ -11,6 +11,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/scene/engine.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/templates.hpp"
@@ -210,6 +211,13 @@ GameScene LoadGameScene(const GameSceneSettings& settings) {
     if (!load.built)
         throw GameStartError("The game scene could not be built");
     return *load.built;
+}
+
+void RunSceneStartFrame(float dt) {
+    eng::Engine* engine = eng::Engine::Current();
+    if (!engine)
+        throw GameStartError("The game scene has no engine to run on");
+    engine->Frame(dt);
 }
 
 void StartLevel(const GameScene& scene, const LevelChoice& level) {

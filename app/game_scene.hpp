@@ -96,4 +96,10 @@ GameScene LoadGameScene(const GameSceneSettings& settings);
 /// object whose template has no pool.
 void StartLevel(const GameScene& scene, const LevelChoice& level);
 
+/// Runs one frame of the loaded scene before any level starts, as the game shows its first
+/// screen for at least a frame: the scene's components start in it and join the level flow's
+/// events (the camera's preview and follow, the player's reset), which a level started at once
+/// would raise before anyone listens.
+void RunSceneStartFrame(float dt);
+
 }  // namespace vindle::app

@@ -274,11 +274,8 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
     eng::Haptics::SetBackend(nullptr);
     engine_ = std::make_unique<eng::Engine>();
     engine_->AddSystem<eng::PhysicsWorld>();
-    engine_->AddSystem<eng::InputSystem>(std::move(touches));
+    eng::InputSystem& input = engine_->AddSystem<eng::InputSystem>();
     engine_->AddSystem<eng::AudioSystem>();
-    if (settings.screenshotFrame && !settings.screenshot.empty())
-        capture_ =
-            &engine_->AddSystem<FrameCapture>(*settings.screenshotFrame, settings.screenshot);
 
     GameSceneSettings sceneSettings;
     sceneSettings.sounds = settings.sounds;
@@ -295,6 +292,12 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
                 services_->platform->CurrentPlayerId().value_or(settings.playerId);
     }
     scene_ = std::make_unique<GameScene>(LoadGameScene(sceneSettings));
+    RunSceneStartFrame(kHeadlessFrameTime);
+    // The script, the report and the picture count the level's frames, from 1.
+    input.SetSource(std::move(touches));
+    if (settings.screenshotFrame && !settings.screenshot.empty())
+        capture_ =
+            &engine_->AddSystem<FrameCapture>(*settings.screenshotFrame, settings.screenshot);
     recorder_ = std::make_unique<EventRecorder>(frame_);
     StartLevel(*scene_, settings.level ? *settings.level : PlayButtonChoice());
 }

@@ -30,6 +30,7 @@ bool WriteReport(const std::string& path, const eng::Json& report) {
 }
 
 int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
+    std::unique_ptr<eng::InputSource> script;
     if (!options.script.empty()) {
         const auto text = eng::Files::ReadAllText(options.script);
         if (!text) {
@@ -37,7 +38,7 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
             return 1;
         }
         try {
-            window.Input().SetScript(vindle::app::ReadWindowScript(*text));
+            script = vindle::app::ReadWindowScript(*text);
         } catch (const std::invalid_argument& e) {
             std::cerr << "vindle: touch script '" << options.script << "': " << e.what() << "\n";
             return 1;
@@ -61,6 +62,9 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
         return 1;
     }
     window.SetScreenResizedHandler(vindle::app::FollowScreenWidth);
+    // From the level's first frame, as headless.
+    if (script)
+        window.Input().SetScript(std::move(script));
 
     vindle::app::RunLimits limits;
     limits.frames = options.frames;

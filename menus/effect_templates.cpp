@@ -103,8 +103,13 @@ void Register() {
     });
 }
 
+void RegisterOnce() {
+    if (!eng::Templates::Find(kScrollingBackground))
+        Register();
+}
+
 BackgroundScroll& CreateScrollingBackground(const LevelManager& levels) {
-    Register();
+    RegisterOnce();
     eng::Template* blueprint = eng::Templates::Find(kScrollingBackground);
     SceneObject& root = eng::Instantiate(*blueprint);
     auto* scroll = root.GetComponent<BackgroundScroll>();

@@ -32,8 +32,10 @@ inline constexpr std::string_view kCoinCircleWipe = "Effects/CoinCircleWipe";
 /// Registers the templates with the running engine's eng::Templates, and the effect components
 /// with the component registry. Safe to call again.
 void Register();
+/// Registers unless this engine has the templates already.
+void RegisterOnce();
 
-/// Registers, then builds the scrolling background at the root of the scene being built. It
+/// Registers once, then builds the scrolling background at the root of the scene being built. It
 /// shows the background of the first colour scheme of `levels` when there is one, else the
 /// template's "Texture". Throws eng::JsonError for malformed template data.
 BackgroundScroll& CreateScrollingBackground(const LevelManager& levels);

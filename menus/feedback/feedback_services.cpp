@@ -156,7 +156,7 @@ FeedbackServices CreateFeedbackServices(eng::Transform* parent, const FeedbackOp
     for (const EffectLook& look : looks)
         AddEffect(effects.GetTransform(), look);
     if (options.wipes) {
-        EffectTemplates::Register();
+        EffectTemplates::RegisterOnce();
         for (std::string_view wipe :
              {EffectTemplates::kCircleWipe, EffectTemplates::kCoinCircleWipe})
             if (!eng::Instantiate(wipe, &effects.GetTransform(), false))

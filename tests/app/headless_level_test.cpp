@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/platform/prefs.hpp"
@@ -35,7 +37,26 @@ std::string WinLevel1() {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Level_2: the same climb meets the trap hole at (2.5, 4) first.
+// The scripts below start as play does when no preview runs (the endless run), at frame 34; a
+// level's preview of its target hole holds play back until frame 95.
+constexpr int kPreviewFrames = 95 - 34;
+
+std::string AfterThePreview(std::string_view script) {
+    static const std::regex hold(R"(hold (left|right) (\d+) (\d+))");
+    std::string shifted;
+    std::string_view rest = script;
+    std::cmatch m;
+    while (std::regex_search(rest.data(), rest.data() + rest.size(), m, hold)) {
+        shifted.append(rest.data(), static_cast<std::size_t>(m.position(0)));
+        shifted += "hold " + m[1].str() + " " + std::to_string(std::stoi(m[2]) + kPreviewFrames) +
+                   " " + std::to_string(std::stoi(m[3]) + kPreviewFrames);
+        rest.remove_prefix(static_cast<std::size_t>(m.position(0) + m.length(0)));
+    }
+    shifted.append(rest);
+    return shifted;
+}
+
+// Level_2: a climb up the middle meets the trap hole at (2.5, 4).
 constexpr const char* kIntoTrapLevel2 = R"(hold left 41 61
 hold right 61 71
 hold left 71 91
@@ -101,6 +122,28 @@ TEST_F(HeadlessLevelTest, Level1IsWonFromATouchScriptAndTheResultIsSaved) {
     EXPECT_FALSE(entry->boostersUsed);
 }
 
+// The run's first level is started after the scene's first frame, as after a menu: the camera
+// has joined the level flow by then, so it previews the hole and follows on a tall level.
+TEST_F(HeadlessLevelTest, TheRunsFirstLevelIsPreviewedAndFollowed) {
+    struct Case {
+        const char* level;
+        eng::Vec2 hole;
+        bool follows;
+    };
+    for (const Case& c : {Case{"Level_1", {2.5f, 8}, false}, Case{"Level_4", {3, 24}, true}}) {
+        SCOPED_TRACE(c.level);
+        ResetHubStatics();
+        LevelManager::ResetLevelPackList();
+        app::HeadlessRun run(AtLevel(c.level, "", 300));
+        run.Step();
+        const CameraController& camera = *CameraController::Instance();
+        // One frame into the zoom out of the hole.
+        EXPECT_NEAR(camera.cameraTransform->Position().x, c.hole.x, 0.5);
+        EXPECT_NEAR(camera.cameraTransform->Position().y, c.hole.y, 0.5);
+        EXPECT_EQ(camera.shouldMove, c.follows);
+    }
+}
+
 TEST_F(HeadlessLevelTest, TheSameScriptPlaysTheSameRun) {
     const app::HeadlessResult first = app::RunHeadlessLevel(AtLevel("Level_1", WinLevel1()));
     ResetHubStatics();
@@ -123,7 +166,7 @@ class HeadlessDeathTest : public HeadlessTest, public ::testing::WithParamInterf
 
 TEST_P(HeadlessDeathTest, DiesByItsSourceAndResetsToTheStart) {
     const DeathCase& c = GetParam();
-    app::HeadlessRun run(AtLevel(c.level, c.script, 900));
+    app::HeadlessRun run(AtLevel(c.level, AfterThePreview(c.script), 900));
     int diedAt = -1;
     while (run.Frame() < 900) {
         run.Step();
@@ -171,7 +214,9 @@ TEST_F(HeadlessLevelTest, TheBoardMayRiseAboveTheLevelsTopOnlyInTheEndlessRun) {
         SCOPED_TRACE(endless ? "endless" : "arcade");
         ResetHubStatics();
         LevelManager::ResetLevelPackList();
-        app::HeadlessRun run(AtLevel("Level_1", kAboveTheTopLevel1, 400));
+        app::HeadlessRun run(AtLevel(
+            "Level_1",
+            endless ? std::string(kAboveTheTopLevel1) : AfterThePreview(kAboveTheTopLevel1), 500));
         LevelManager& levels = *LevelManager::Instance();
         if (endless) {
             levels.StopAllRoutines();
@@ -181,7 +226,7 @@ TEST_F(HeadlessLevelTest, TheBoardMayRiseAboveTheLevelsTopOnlyInTheEndlessRun) {
         }
         const float limit = 8 + Platform::kOutOfBoundsMargin;
         float highest = -100;
-        while (run.Frame() < 400 && run.Report().at("deaths").empty()) {
+        while (run.Frame() < 500 && run.Report().at("deaths").empty()) {
             run.Step();
             const Ball& ball = *Ball::Instance();
             if (ball.onPlatform)

@@ -39,11 +39,12 @@ std::string WinLevel1() {
 
 TEST_F(HeadlessScreenshotTest, TheChosenFrameIsDrawnAsThePlayerWouldSeeIt) {
     const std::string path = (Folder() / "frame.png").string();
-    app::HeadlessSettings settings = AtLevel("Level_1", "", 80);
-    settings.screenshotFrame = 60;
+    // After the preview, with the ball on the board.
+    app::HeadlessSettings settings = AtLevel("Level_1", "", 140);
+    settings.screenshotFrame = 120;
     settings.screenshot = path;
     app::HeadlessRun run(settings);
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < 120; ++i)
         run.Step();
     ASSERT_TRUE(run.ScreenshotError().empty()) << run.ScreenshotError();
 
@@ -53,7 +54,7 @@ TEST_F(HeadlessScreenshotTest, TheChosenFrameIsDrawnAsThePlayerWouldSeeIt) {
     EXPECT_EQ(picture->height, eng::Screen::Height());
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 
-    // The ball where frame 60 had it, in its colour.
+    // The ball where frame 120 had it, in its colour.
     const eng::Json ball =
         eng::Json::parse(eng::Resources::LoadText("Templates/Player/Ball").value());
     const eng::Color colour{ball.at("Colour")[0].get<float>(), ball.at("Colour")[1].get<float>(),

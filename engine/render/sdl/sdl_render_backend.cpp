@@ -28,6 +28,80 @@ SDL_BlendMode ToSdl(BlendMode b) {
     return b == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
 }
 
+// A pixel is covered when its centre is inside, so two rectangles meeting at one coordinate meet
+// at one pixel edge: no seam, no overlap.
+float PixelEdge(float x) {
+    return std::ceil(x - 0.5f);
+}
+
+// Texture coordinates this far outside [0, 1] are taken as its edge (rounding in the shapes).
+constexpr float kUvSlack = 1e-4f;
+
+// The texels [start, start + length) under texel coordinates a..b (either way round), at least
+// one.
+void TexelRange(float a, float b, int size, int& start, int& length) {
+    const float lo = std::clamp(std::min(a, b), 0.0f, static_cast<float>(size));
+    const float hi = std::clamp(std::max(a, b), 0.0f, static_cast<float>(size));
+    start = static_cast<int>(std::lround(lo));
+    int end = static_cast<int>(std::lround(hi));
+    if (end <= start) {
+        // Less than a texel shows: the one under its middle.
+        start = std::clamp(static_cast<int>(std::floor((lo + hi) * 0.5f)), 0, size - 1);
+        end = start + 1;
+    }
+    length = end - start;
+}
+
+// Along one axis of a copy: pixels [to, to + toLength) show texels [from, from + fromLength).
+struct TexelSpan {
+    int to = 0, toLength = 0, from = 0, fromLength = 0;
+};
+
+// Splits the pixels [c0, c1) of an edge that runs from p0 to p1 on screen and from texel
+// coordinate s0 to s1 into at most three spans, each with whole texels at both ends: a copy
+// takes whole texels only, so a part texel at either end (cut by the output's edge, or a part
+// tile) gets a span of its own rather than stretching the rest, and every texel keeps its place
+// on screen. None when the mapping is degenerate (no texels across, or no pixels).
+int AxisSpans(float p0, float p1, float s0, float s1, int c0, int c1, int size, TexelSpan* out) {
+    const float texelsPerPixel = (s1 - s0) / (p1 - p0);
+    if (!std::isfinite(texelsPerPixel) || !std::isfinite(1 / texelsPerPixel))
+        return 0;
+    auto texelAt = [&](int p) { return s0 + (static_cast<float>(p) - p0) * texelsPerPixel; };
+    auto edgeAt = [&](float s) {
+        const float p = PixelEdge(p0 + (s - s0) / texelsPerPixel);
+        return static_cast<int>(std::clamp(p, static_cast<float>(c0), static_cast<float>(c1)));
+    };
+    auto whole = [](float t) {
+        const float n = std::round(t);
+        return std::fabs(t - n) < 1e-3f ? n : t;
+    };
+    const float a = whole(c0 > PixelEdge(p0) ? texelAt(c0) : s0);
+    const float b = whole(c1 < PixelEdge(p1) ? texelAt(c1) : s1);
+    int n = 0;
+    auto add = [&](int from, int to, float sa, float sb) {
+        if (to <= from)
+            return;
+        TexelSpan& span = out[n++];
+        span.to = from;
+        span.toLength = to - from;
+        TexelRange(sa, sb, size, span.from, span.fromLength);
+    };
+    // The whole texel edges nearest each end, inwards.
+    const bool up = b > a;
+    const float wholeA = up ? std::ceil(a) : std::floor(a);
+    const float wholeB = up ? std::floor(b) : std::ceil(b);
+    if (up ? wholeB < wholeA : wholeB > wholeA) {
+        add(c0, c1, a, b);  // inside one texel
+        return n;
+    }
+    const int pa = edgeAt(wholeA);
+    const int pb = std::max(edgeAt(wholeB), pa);
+    add(c0, pa, a, wholeA);
+    add(pa, pb, wholeA, wholeB);
+    add(pb, c1, wholeB, b);
+    return n;
+}
+
 void StartImage() {
     static const bool started = (IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) != 0;
     if (!started)
@@ -121,7 +195,7 @@ const SdlRenderBackend::Uploaded* SdlRenderBackend::TextureFor(const TextureRef&
     if (it != textures_.end())
         return &it->second;
 
-    Uploaded up{texture, nullptr, false};
+    Uploaded up{texture, nullptr, false, 0, 0};
     SDL_Surface* surface = nullptr;
     if (texture->IsEncoded()) {
         const auto bytes = texture->Bytes();
@@ -150,6 +224,17 @@ const SdlRenderBackend::Uploaded* SdlRenderBackend::TextureFor(const TextureRef&
                 }
         }
         SDL_UnlockSurface(surface);
+        // Software copies fastest between surfaces of one pixel format: keep textures in the
+        // output's.
+        if (surface_ && surface->format->format != surface_->format->format) {
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, surface_->format->format, 0);
+            if (converted) {
+                SDL_FreeSurface(surface);
+                surface = converted;
+            }
+        }
+        up.width = surface->w;
+        up.height = surface->h;
         up.texture = SDL_CreateTextureFromSurface(renderer_, surface);
         SDL_FreeSurface(surface);
     }
@@ -186,13 +271,11 @@ void SdlRenderBackend::Flush(const BatchKey& key) {
     batch_.clear();
 }
 
-bool SdlRenderBackend::IsUprightRect(const DrawList& list, const DrawCommand& c, SDL_FRect& rect,
+bool SdlRenderBackend::IsUprightRect(const DrawList& list, std::uint32_t first, Box& box,
                                      SDL_Color& color) const {
-    if (c.indexCount != 6)
-        return false;
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    color = vertices_[list.indices[c.firstIndex]].color;
-    for (std::uint32_t i = c.firstIndex; i < c.firstIndex + 6; ++i) {
+    color = vertices_[list.indices[first]].color;
+    for (std::uint32_t i = first; i < first + 6; ++i) {
         const SDL_Vertex& v = vertices_[list.indices[i]];
         if (v.color.r != color.r || v.color.g != color.g || v.color.b != color.b ||
             v.color.a != color.a)
@@ -206,7 +289,7 @@ bool SdlRenderBackend::IsUprightRect(const DrawList& list, const DrawCommand& c,
     // two halves of an upright rectangle. Corners are numbered by bits: right 1, bottom 2.
     unsigned corners[2] = {0, 0};
     for (std::uint32_t k = 0; k < 6; ++k) {
-        const SDL_FPoint p = vertices_[list.indices[c.firstIndex + k]].position;
+        const SDL_FPoint p = vertices_[list.indices[first + k]].position;
         if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1))
             return false;
         corners[k / 3] |= 1u << ((p.x == x1 ? 1 : 0) | (p.y == y1 ? 2 : 0));
@@ -217,8 +300,83 @@ bool SdlRenderBackend::IsUprightRect(const DrawList& list, const DrawCommand& c,
     const unsigned shared = corners[0] & corners[1];
     if (!three(corners[0]) || !three(corners[1]) || (shared != 0b1001 && shared != 0b0110))
         return false;
-    rect = {x0, y0, x1 - x0, y1 - y0};
-    return rect.w > 0 && rect.h > 0;
+    box = {x0, y0, x1, y1};
+    return x1 > x0 && y1 > y0 && std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) &&
+           std::isfinite(y1);
+}
+
+bool SdlRenderBackend::ToOutputPixels(const Box& box, SDL_Rect& pixels) const {
+    // Clamped while still floats, so far-off geometry cannot overflow an int.
+    const float w = static_cast<float>(outputWidth_);
+    const float h = static_cast<float>(outputHeight_);
+    const float x0 = std::clamp(PixelEdge(box.x0), 0.0f, w);
+    const float y0 = std::clamp(PixelEdge(box.y0), 0.0f, h);
+    const float x1 = std::clamp(PixelEdge(box.x1), 0.0f, w);
+    const float y1 = std::clamp(PixelEdge(box.y1), 0.0f, h);
+    pixels = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0),
+              static_cast<int>(y1 - y0)};
+    return pixels.w > 0 && pixels.h > 0;
+}
+
+bool SdlRenderBackend::CopyUprightQuad(const DrawList& list, std::uint32_t first,
+                                       const Uploaded& up, const BatchKey& batch) {
+    Box box;
+    SDL_Color color;
+    if (!IsUprightRect(list, first, box, color))
+        return false;
+    // One u on each vertical edge and one v on each horizontal one: the texture is shown
+    // upright, perhaps mirrored, never turned or sheared.
+    float u[2] = {0, 0}, v[2] = {0, 0};  // left, right; top, bottom
+    bool hasU[2] = {false, false}, hasV[2] = {false, false};
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        const SDL_Vertex& vertex = vertices_[list.indices[first + k]];
+        const int right = vertex.position.x == box.x1 ? 1 : 0;
+        const int bottom = vertex.position.y == box.y1 ? 1 : 0;
+        if ((hasU[right] && u[right] != vertex.tex_coord.x) ||
+            (hasV[bottom] && v[bottom] != vertex.tex_coord.y))
+            return false;
+        u[right] = vertex.tex_coord.x;
+        v[bottom] = vertex.tex_coord.y;
+        hasU[right] = hasV[bottom] = true;
+    }
+    // A copy cannot show anything beyond the texture's edges.
+    auto inside = [](float t) { return t >= -kUvSlack && t <= 1 + kUvSlack; };
+    if (!inside(u[0]) || !inside(u[1]) || !inside(v[0]) || !inside(v[1]))
+        return false;
+
+    SDL_Rect shown;
+    if (!ToOutputPixels(box, shown))
+        return true;  // none of it shows
+    const float tw = static_cast<float>(up.width), th = static_cast<float>(up.height);
+    TexelSpan xs[3], ys[3];
+    const int nx =
+        AxisSpans(box.x0, box.x1, u[0] * tw, u[1] * tw, shown.x, shown.x + shown.w, up.width, xs);
+    const int ny =
+        AxisSpans(box.y0, box.y1, v[0] * th, v[1] * th, shown.y, shown.y + shown.h, up.height, ys);
+    if (nx == 0 || ny == 0)
+        return false;
+    const auto flip = static_cast<SDL_RendererFlip>((u[1] < u[0] ? SDL_FLIP_HORIZONTAL : 0) |
+                                                    (v[1] < v[0] ? SDL_FLIP_VERTICAL : 0));
+
+    Flush(batch);
+    SDL_SetTextureBlendMode(up.texture, batch.opaque ? SDL_BLENDMODE_NONE : ToSdl(batch.blend));
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(up.texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(up.texture, &a);
+    SDL_SetTextureColorMod(up.texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(up.texture, color.a);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            const SDL_Rect from{xs[i].from, ys[j].from, xs[i].fromLength, ys[j].fromLength};
+            const SDL_FRect to{static_cast<float>(xs[i].to), static_cast<float>(ys[j].to),
+                               static_cast<float>(xs[i].toLength),
+                               static_cast<float>(ys[j].toLength)};
+            if (SDL_RenderCopyExF(renderer_, up.texture, &from, &to, 0, nullptr, flip) != 0)
+                Log::Error("Drawing failed: {}", SDL_GetError());
+        }
+    SDL_SetTextureColorMod(up.texture, r, g, b);
+    SDL_SetTextureAlphaMod(up.texture, a);
+    return true;
 }
 
 void SdlRenderBackend::Draw(const DrawList& list) {
@@ -230,6 +388,8 @@ void SdlRenderBackend::Draw(const DrawList& list) {
     SDL_RenderClear(renderer_);
     if (!list.hasCamera || w <= 0 || h <= 0)
         return;
+    outputWidth_ = w;
+    outputHeight_ = h;
 
     pixelsPerUnit_ = static_cast<float>(h) / (2.0f * list.orthographicSize);
     centreX_ = static_cast<float>(w) * 0.5f;
@@ -258,18 +418,32 @@ void SdlRenderBackend::Draw(const DrawList& list) {
             Flush(batch);
             batch = key;
         }
-        SDL_FRect rect;
+        const std::uint32_t end = c.firstIndex + c.indexCount;
+        Box box;
         SDL_Color color;
-        if (!key.texture && IsUprightRect(list, c, rect, color)) {
+        SDL_Rect pixels;
+        if (!key.texture && c.indexCount == 6 && IsUprightRect(list, c.firstIndex, box, color)) {
             // Filled as a rectangle, which software does far faster than two triangles.
-            Flush(batch);
-            SDL_SetRenderDrawBlendMode(renderer_,
-                                       key.opaque ? SDL_BLENDMODE_NONE : ToSdl(key.blend));
-            SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-            SDL_RenderFillRectF(renderer_, &rect);
+            if (ToOutputPixels(box, pixels)) {
+                Flush(batch);
+                SDL_SetRenderDrawBlendMode(renderer_,
+                                           key.opaque ? SDL_BLENDMODE_NONE : ToSdl(key.blend));
+                SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+                SDL_RenderFillRect(renderer_, &pixels);
+            }
             continue;
         }
-        for (std::uint32_t i = c.firstIndex; i < c.firstIndex + c.indexCount; ++i)
+        std::uint32_t i = c.firstIndex;
+        if (key.texture) {
+            // Quad by quad: upright ones are copied, which software does far faster.
+            for (; i + 6 <= end; i += 6) {
+                if (CopyUprightQuad(list, i, *up, batch))
+                    continue;
+                for (std::uint32_t k = i; k < i + 6; ++k)
+                    batch_.push_back(static_cast<int>(list.indices[k]));
+            }
+        }
+        for (; i < end; ++i)
             batch_.push_back(static_cast<int>(list.indices[i]));
     }
     Flush(batch);

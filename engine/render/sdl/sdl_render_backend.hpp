@@ -1,6 +1,9 @@
 #pragma once
-// SdlRenderBackend: draws the render system's lists with SDL_Renderer, every shape as triangles
-// through SDL_RenderGeometry with per-vertex colours, and text through SDL2_ttf.
+// SdlRenderBackend: draws the render system's lists with SDL_Renderer, shapes as triangles
+// through SDL_RenderGeometry with per-vertex colours, and text through SDL2_ttf. Upright
+// rectangles of one colour are filled, and upright quads showing an unrotated part of a texture
+// are copied, which the software renderer does far faster; both snap their edges to whole pixels
+// so that tiles meeting edge to edge leave no seam.
 //
 // Two ways to make one, fed the same list:
 // - software: SDL's software renderer into a surface of its own. Needs no display, so CI takes
@@ -59,6 +62,7 @@ private:
         std::weak_ptr<const Texture> source;
         SDL_Texture* texture = nullptr;  // none when it could not be decoded
         bool opaque = false;             // no pixel lets anything through
+        int width = 0, height = 0;       // in texels
     };
     const Uploaded* TextureFor(const TextureRef& texture);
     struct BatchKey {
@@ -68,9 +72,20 @@ private:
         bool operator==(const BatchKey&) const = default;
     };
     void Flush(const BatchKey& key);
-    /// Whether a command is one upright rectangle of one colour (its pixel rectangle and colour).
-    bool IsUprightRect(const DrawList& list, const DrawCommand& command, SDL_FRect& rect,
-                       SDL_Color& color) const;
+    /// Pixel bounds, left/top edges first.
+    struct Box {
+        float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    /// Whether the two triangles from `first` in the list's indices make one upright rectangle
+    /// of one colour (its pixel bounds and colour).
+    bool IsUprightRect(const DrawList& list, std::uint32_t first, Box& box, SDL_Color& color) const;
+    /// Draws the two triangles from `first` as one copy of part of the texture when they are an
+    /// upright rectangle whose texture coordinates follow its axes; false, drawing nothing, when
+    /// they must go through the batch. `batch` (this texture's) is flushed first to keep order.
+    bool CopyUprightQuad(const DrawList& list, std::uint32_t first, const Uploaded& up,
+                         const BatchKey& batch);
+    /// The part of a box the output shows, in whole pixels; false when that is empty.
+    bool ToOutputPixels(const Box& box, SDL_Rect& pixels) const;
     void DrawText(const DrawList& list, const TextDraw& text);
     SDL_FPoint ToPixels(Vec2 view) const {
         return {centreX_ + view.x * pixelsPerUnit_, centreY_ - view.y * pixelsPerUnit_};
@@ -85,6 +100,8 @@ private:
     std::map<std::uint64_t, Uploaded> textures_;  // by Texture::Id()
     std::uint64_t frame_ = 0;
 
+    int outputWidth_ = 0;
+    int outputHeight_ = 0;
     float pixelsPerUnit_ = 1;
     float centreX_ = 0;
     float centreY_ = 0;

@@ -54,16 +54,6 @@ std::vector<LevelListData> ReadPackLists() {
     return packs;
 }
 
-void SetMenuInteraction(bool enabled) {
-    MenuManager* menus = MenuManager::Instance();
-    if (!menus)
-        return;
-    if (enabled)
-        menus->EnableMenuInteraction(MenuState::Game);
-    else
-        menus->DisableMenuInteraction(MenuState::Game);
-}
-
 bool BallAppearing() {
     const Ball* ball = Ball::Instance();
     return ball && ball->ballAnim && ball->ballAnim->IsPlaying();
@@ -225,7 +215,7 @@ eng::Routine LevelManager::StartLevelSequence() {
 
     CoreGameController::FireEvent(CoreGameController::OnLevelRestart);
     levelReady_ = false;
-    SetMenuInteraction(false);
+    MenuManager::SetGameMenuInteraction(false);
     {
         PlayerController* player = PlayerController::Instance();
         Platform* platform = Platform::Instance();
@@ -292,7 +282,7 @@ eng::Routine LevelManager::StartLevelSequence() {
             p->EnablePlayerControl();
     }
 
-    SetMenuInteraction(true);
+    MenuManager::SetGameMenuInteraction(true);
     CoreGameController::FireEvent(CoreGameController::OnLevelReady, currentLevel_.get());
     levelReady_ = true;
     Ball* ball = Ball::Instance();

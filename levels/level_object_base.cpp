@@ -15,7 +15,6 @@ void LevelObjectBase::Initialize(LevelObjectData data, bool shouldReset) {
         ResetLevelObject();
     // A pooled object is initialised once per level it appears in; it listens once, after the
     // objects initialised before it.
-    postLevelLoaded_.Reset();
     postLevelLoaded_ =
         CoreGameController::OnPostLevelLoaded.Join(this, &LevelObjectBase::PostLevelLoadHandler);
 }

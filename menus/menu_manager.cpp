@@ -128,6 +128,16 @@ void MenuManager::DisableMenuInteraction(MenuState menuState) {
         UpdateCanvasGroup::DeactivateCanvasInteraction(menu->canvasGroup);
 }
 
+void MenuManager::SetGameMenuInteraction(bool enabled) {
+    MenuManager* menus = Instance();
+    if (!menus)
+        return;
+    if (enabled)
+        menus->EnableMenuInteraction(MenuState::Game);
+    else
+        menus->DisableMenuInteraction(MenuState::Game);
+}
+
 void MenuManager::HideMenu(MenuState menuState) {
     if (Menu* menu = FindMenu(menuState))
         menu->canvasGroup.alpha = 0;

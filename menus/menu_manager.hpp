@@ -88,6 +88,8 @@ public:
     void DisableMenu(MenuState menuState);
     void EnableMenuInteraction(MenuState menuState);
     void DisableMenuInteraction(MenuState menuState);
+    /// The play screen's interface takes touches, or not; nothing without a menu manager.
+    static void SetGameMenuInteraction(bool enabled);
     /// Alpha 0 and nothing else.
     void HideMenu(MenuState menuState);
     void SetTransitionButton(TransitionButton* button) { currentTransitionButton = button; }

@@ -102,16 +102,6 @@ void SetLevelReady(bool ready) {
         levels->SetLevelReady(ready);
 }
 
-void SetGameMenuInteraction(bool enabled) {
-    MenuManager* menus = MenuManager::Instance();
-    if (!menus)
-        return;
-    if (enabled)
-        menus->EnableMenuInteraction(MenuState::Game);
-    else
-        menus->DisableMenuInteraction(MenuState::Game);
-}
-
 /// The win and the end of a run both start by putting play away.
 void LeavePlay() {
     CoreGameController::FireEvent(CoreGameController::OnLevelComplete, CurrentLevel());
@@ -240,7 +230,7 @@ void PlayerController::OnHoleEntered(bool success) {
 // --- the arcade reset ---------------------------------------------------------------------------
 
 eng::Routine PlayerController::ResetSequence(BallDeathSource /*deathSource*/) {
-    SetGameMenuInteraction(false);
+    MenuManager::SetGameMenuInteraction(false);
     SetLevelReady(false);
 
     if (BallAnimationPlaying()) {
@@ -328,7 +318,7 @@ eng::Routine PlayerController::ResetSequence(BallDeathSource /*deathSource*/) {
             ball->EnableBallPhysics();
     }
 
-    SetGameMenuInteraction(true);
+    MenuManager::SetGameMenuInteraction(true);
     SetLevelReady(true);
     if ((ball = Ball::Instance())) {
         ball->StopAllOverrides();

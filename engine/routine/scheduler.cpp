@@ -121,17 +121,12 @@ std::shared_ptr<Scheduler::Record> Scheduler::NewRecord() {
         return std::make_shared<Record>();
     std::shared_ptr<Record> record = std::move(spare_.back());
     spare_.pop_back();
-    // Fresh state; the two strings keep their capacity.
+    // Fresh state; the two strings keep their buffers.
     Record& r = *record;
-    r.root = r.leaf = {};
-    r.pass = detail::WaitPass::None;
-    r.ready = nullptr;
-    r.awaiter = nullptr;
-    r.waitingOn = nullptr;
-    r.status = detail::RoutineStatus::Running;
-    r.executing = false;
-    r.stopRequested = false;
-    r.error = nullptr;
+    std::string name = std::move(r.name), label = std::move(r.ownerLabel);
+    r = Record{};
+    r.name = std::move(name);
+    r.ownerLabel = std::move(label);
     return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "engine/core/utc_days.hpp"
@@ -61,6 +62,9 @@ TEST_F(AgainstChrony, ADeviceClockShiftedByDaysStillGivesTheDaysSeed) {
     std::string faketime = ntptest::FindProgram("faketime");
     ASSERT_FALSE(faketime.empty()) << "faketime is not installed (scripts/setup installs it)";
     ntptest::TempDir dir;
+    // faketime's own library races with itself at exit (seen under ThreadSanitizer); not ours.
+    std::string suppressions = dir.Path() + "/tsan.supp";
+    std::ofstream(suppressions) << "race:libfaketime.so.1\n";
     for (const char* shift : {"+3d", "-2d"}) {
         SCOPED_TRACE(shift);
         ntptest::ChildProcess::Options options;
@@ -69,7 +73,8 @@ TEST_F(AgainstChrony, ADeviceClockShiftedByDaysStillGivesTheDaysSeed) {
         // Timeouts run on the monotonic clock, which must not move. A sanitizer runtime is
         // not first in the library list once faketime's library is preloaded.
         options.setEnv = {{"FAKETIME_DONT_FAKE_MONOTONIC", "1"},
-                          {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
+                          {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+                          {"TSAN_OPTIONS", "suppressions=" + suppressions}};
         std::string error;
         eng::UtcTime before = eng::SystemUtcNow();
         auto probe = ntptest::ChildProcess::Start(options, &error);

@@ -3,7 +3,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/prefs.hpp"
 #include "persistence/date_time_offset.hpp"
-#include "persistence/merge_utils.hpp"
+#include "persistence/member_merges.hpp"
 #include "persistence/player_prefs_source.hpp"
 #include "persistence/vindle_player_model.hpp"
 
@@ -111,60 +111,10 @@ void LocalSave::MergeLocalSave(const std::string& playerId, const std::string& s
 }
 
 void LocalSave::MergeInto(VindlePlayerData& live, const VindlePlayerData& local, float today) {
-    using namespace MergeUtils;
-
-    // Balls and coins: the side with more balls bought them with its coins.
-    if (live.ballsUnlocked.size() < local.ballsUnlocked.size()) {
-        live.ballSelection = local.ballSelection;
-        live.coins = local.coins;
-    } else if (live.ballsUnlocked.size() == local.ballsUnlocked.size()) {
-        live.coins = TakeHigherInt(local.coins, live.coins);
-        live.ballSelection =
-            TakeLatestInt(local.saveTime, live.saveTime, local.ballSelection, live.ballSelection);
-    }
-
-    live.stars = TakeHigherInt(local.stars, live.stars);
-
-    for (const std::string& id : local.ballsUnlocked)
-        if (!live.IsBallUnlocked(id))
-            live.ballsUnlocked.push_back(id);
-
-    if (!live.boosters) {
-        eng::Log::Info("current data null boosters");
-        live.boosters = BoosterCollection{};
-    }
-    const BoosterCollection localBoosters = local.boosters.value_or(BoosterCollection{});
-    live.boosters->magnetAmount =
-        TakeHigherInt(localBoosters.magnetAmount, live.boosters->magnetAmount);
-    live.boosters->hammerAmount =
-        TakeHigherInt(localBoosters.hammerAmount, live.boosters->hammerAmount);
-    live.boosters->barrierAmount =
-        TakeHigherInt(localBoosters.barrierAmount, live.boosters->barrierAmount);
-
-    live.dailyRewardDay = TakeHigherInt(local.dailyRewardDay, live.dailyRewardDay);
-    live.dailyRewardTimestamp =
-        TakeHigherLong(local.dailyRewardTimestamp, live.dailyRewardTimestamp);
-
-    const bool localToday = local.dailyRunSeed == today;
-    const bool liveToday = live.dailyRunSeed == today;
-    if (localToday) {
-        live.dailyHighscore = liveToday ? TakeHigherFloat(local.dailyHighscore, live.dailyHighscore)
-                                        : local.dailyHighscore;
-        live.dailyRunSeed = local.dailyRunSeed;
-    } else if (!liveToday) {
-        live.dailyRunSeed = local.dailyRunSeed;
-        live.dailyHighscore = local.dailyHighscore;
-    }
-
-    live.initialLogin = TakeHigherInt(local.initialLogin, live.initialLogin);
-    live.levelPackPopupShown = TakeHigherInt(local.levelPackPopupShown, live.levelPackPopupShown);
-    live.levelsFinished = TakeHigherInt(local.levelsFinished, live.levelsFinished);
-    live.levelPack = TakeHigherInt(local.levelPack, live.levelPack);
-    live.hasShownNewLevelsBadge =
-        TakeHigherBool(local.hasShownNewLevelsBadge, live.hasShownNewLevelsBadge);
-
-    live.levelsFinishedForPack =
-        MergePackProgress(local.levelsFinishedForPack, live.levelsFinishedForPack);
+    // The rules weigh the live record as it was, while the live object itself changes.
+    const VindlePlayerData before = live;
+    tallow::MergeMembers<tallow::MergeOf::LocalCopy>(VindlePlayerData::kMembers,
+                                                     PlayerMergeSides{live, local, before, today});
 
     // Members a newer version wrote into the copy stay, even when the live record lacks them.
     if (local.extraData && local.extraData->is_object() && !local.extraData->empty()) {
@@ -174,20 +124,6 @@ void LocalSave::MergeInto(VindlePlayerData& live, const VindlePlayerData& local,
             if (!live.extraData->contains(name))
                 (*live.extraData)[name] = value;
     }
-
-    // Through the table, which every read and the next save use; levels only this device
-    // played go in as they are.
-    LevelProgressTable& table = live.ProgressTable();
-    for (const LevelProgressData& entry : local.levelProgressDatas) {
-        if (LevelProgressData* mine = table.Find(entry.levelName)) {
-            mine->isComplete = TakeHigherBool(entry.isComplete, mine->isComplete);
-            mine->coinsCollected = TakeHigherBool(entry.coinsCollected, mine->coinsCollected);
-            mine->boostersUsed = TakeLowerBool(entry.boostersUsed, mine->boostersUsed);
-        } else {
-            table.Put(entry);
-        }
-    }
-    live.OnPreSave();
 }
 
 }  // namespace vindle

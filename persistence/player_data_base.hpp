@@ -5,7 +5,8 @@
 //
 // The JSON form: the record's declared members in order, then "SaveTime", then the undeclared
 // members in the order they were read. Absent optional members are written as null, and null
-// reads back as absent.
+// reads back as absent. A record declares its members as a table (eng::Members) and derives
+// from PlayerData<itself>, which reads and writes them from it.
 
 #include <memory>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <type_traits>
 
 #include "engine/core/json.hpp"
+#include "engine/core/json_members.hpp"
 #include "persistence/date_time_offset.hpp"
 
 namespace vindle::tallow {
@@ -47,6 +49,32 @@ protected:
     virtual std::span<const std::string_view> DeclaredMembers() const = 0;
     virtual void WriteMembers(eng::Json& out) const = 0;
     virtual void ReadMembers(const eng::Json& in) = 0;
+};
+
+/// Base of a saved record whose declared members are its table, `Derived::kMembers`.
+template <class Derived>
+class PlayerData : public PlayerDataBase {
+public:
+    /// A new record: every member with a default set to it, stamped now, no undeclared members.
+    static std::shared_ptr<Derived> NewRecord() {
+        auto record = std::make_shared<Derived>();
+        eng::ApplyDefaults(*record, Derived::kMembers);
+        record->saveTime = SaveClock::Now();
+        record->extraData = eng::Json::object();
+        return record;
+    }
+
+protected:
+    std::span<const std::string_view> DeclaredMembers() const override {
+        static constexpr auto names = eng::MemberNames(Derived::kMembers);
+        return names;
+    }
+    void WriteMembers(eng::Json& out) const override {
+        eng::WriteMembers(out, static_cast<const Derived&>(*this), Derived::kMembers);
+    }
+    void ReadMembers(const eng::Json& in) override {
+        eng::ReadMembers(in, static_cast<Derived&>(*this), Derived::kMembers);
+    }
 };
 
 template <class T>
@@ -92,5 +120,11 @@ std::shared_ptr<T> ParseRecord(std::string_view text, std::string_view source) {
 eng::Json FloatToJson(float value);
 /// Reads what FloatToJson writes, and any number in float range.
 float FloatFromJson(const eng::Json& json);
+
+/// The member form of a saved float: FloatToJson and FloatFromJson.
+struct FloatForm {
+    static eng::Json Write(float value) { return FloatToJson(value); }
+    static void Read(const eng::Json& json, float& out) { out = FloatFromJson(json); }
+};
 
 }  // namespace vindle::tallow

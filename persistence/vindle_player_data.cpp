@@ -4,33 +4,20 @@
 
 #include "engine/core/log.hpp"
 #include "persistence/date_time_offset.hpp"
+#include "persistence/merge_utils.hpp"
 #include "play/core_game_controller.hpp"
 
 namespace vindle {
 
-void to_json(eng::Json& json, const LevelProgressData& entry) {
-    json = eng::Json::object();
-    json["LevelName"] = entry.levelName;
-    json["IsComplete"] = entry.isComplete;
-    json["BoostersUsed"] = entry.boostersUsed;
-    json["CoinsCollected"] = entry.coinsCollected;
-    json["IsLocked"] = entry.isLocked;
-}
-
-void from_json(const eng::Json& json, LevelProgressData& entry) {
-    eng::ExpectObject(json);
-    eng::ReadMember(json, "LevelName", entry.levelName);
-    eng::ReadMember(json, "IsComplete", entry.isComplete);
-    eng::ReadMember(json, "BoostersUsed", entry.boostersUsed);
-    eng::ReadMember(json, "CoinsCollected", entry.coinsCollected);
-    eng::ReadMember(json, "IsLocked", entry.isLocked);
+void CombineMedals(LevelProgressData& entry, const LevelProgressData& other) {
+    entry.isComplete = MergeUtils::TakeHigherBool(entry.isComplete, other.isComplete);
+    entry.coinsCollected = MergeUtils::TakeHigherBool(entry.coinsCollected, other.coinsCollected);
+    entry.boostersUsed = MergeUtils::TakeLowerBool(entry.boostersUsed, other.boostersUsed);
 }
 
 LevelProgressData CombineProgress(const LevelProgressData& a, const LevelProgressData& b) {
     LevelProgressData combined = a;
-    combined.isComplete = a.isComplete || b.isComplete;
-    combined.coinsCollected = a.coinsCollected || b.coinsCollected;
-    combined.boostersUsed = a.boostersUsed && b.boostersUsed;
+    CombineMedals(combined, b);
     combined.isLocked = a.isLocked && b.isLocked;
     return combined;
 }
@@ -79,12 +66,7 @@ std::size_t LevelProgressTable::Rebuild(std::span<const LevelProgressData> list)
 // ---------------------------------------------------------------------------------------------
 
 std::shared_ptr<VindlePlayerData> VindlePlayerData::GetDefaultData() {
-    auto data = std::make_shared<VindlePlayerData>();
-    data->saveTime = tallow::SaveClock::Now();
-    data->extraData = eng::Json::object();
-    data->boosters = BoosterCollection{};
-    data->levelsFinishedForPack = std::vector<int>{0, 0};
-    return data;
+    return NewRecord();
 }
 
 bool VindlePlayerData::IsBallUnlocked(std::string_view identifier) const {
@@ -160,89 +142,9 @@ void VindlePlayerData::RepairPackProgress() {
         packs.push_back(0);
 }
 
-void VindlePlayerData::WriteMembers(eng::Json& out) const {
-    out["LevelProgressDatas"] = levelProgressDatas;
-    out["LevelsFinished"] = levelsFinished;
-    out["LevelPack"] = levelPack;
-    out["LevelsFinishedForPack"] =
-        levelsFinishedForPack ? eng::Json(*levelsFinishedForPack) : eng::Json(nullptr);
-    out["InitialLogin"] = initialLogin;
-    out["Coins"] = coins;
-    out["Stars"] = stars;
-    out["DailyHighscore"] = tallow::FloatToJson(dailyHighscore);
-    out["DailyRunSeed"] = tallow::FloatToJson(dailyRunSeed);
-    out["BallSelection"] = ballSelection;
-    out["BallsUnlocked"] = ballsUnlocked;
-    out["Boosters"] = boosters ? eng::Json(*boosters) : eng::Json(nullptr);
-    out["DailyRewardTimestamp"] = dailyRewardTimestamp;
-    out["DailyRewardDay"] = dailyRewardDay;
-    out["HasShownNewLevelsBadge"] = hasShownNewLevelsBadge;
-    out["LevelPackPopupShown"] = levelPackPopupShown;
-}
-
-namespace {
-
-template <class T>
-void ReadList(const eng::Json& in, std::string_view name, std::vector<T>& out) {
-    const eng::Json* member = eng::FindMember(in, name);
-    if (!member)
-        return;
-    eng::ReadIn(name, [&] {
-        if (!member->is_array())
-            throw eng::JsonError("expected a list, got " + std::string(eng::JsonTypeName(*member)));
-        std::vector<T> values;
-        values.reserve(member->size());
-        std::size_t i = 0;
-        for (const eng::Json& item : *member) {
-            eng::ReadIn("[" + std::to_string(i++) + "]", [&] {
-                if constexpr (std::is_same_v<T, LevelProgressData>)
-                    values.push_back(item.get<LevelProgressData>());
-                else
-                    values.push_back(eng::JsonAs<T>(item));
-            });
-        }
-        out = std::move(values);
-    });
-}
-
-void ReadFloat(const eng::Json& in, std::string_view name, float& out) {
-    if (const eng::Json* member = eng::FindMember(in, name))
-        eng::ReadIn(name, [&] { out = tallow::FloatFromJson(*member); });
-}
-
-}  // namespace
-
 void VindlePlayerData::ReadMembers(const eng::Json& in) {
-    // A null list reads as empty: a record must always be able to hold progress.
-    ReadList(in, "LevelProgressDatas", levelProgressDatas);
+    PlayerData::ReadMembers(in);
     tableBuilt_ = false;
-    eng::ReadMember(in, "LevelsFinished", levelsFinished);
-    eng::ReadMember(in, "LevelPack", levelPack);
-    if (eng::FindMember(in, "LevelsFinishedForPack")) {
-        std::vector<int> packs;
-        ReadList(in, "LevelsFinishedForPack", packs);
-        levelsFinishedForPack = std::move(packs);
-    } else {
-        levelsFinishedForPack.reset();
-    }
-    eng::ReadMember(in, "InitialLogin", initialLogin);
-    eng::ReadMember(in, "Coins", coins);
-    eng::ReadMember(in, "Stars", stars);
-    ReadFloat(in, "DailyHighscore", dailyHighscore);
-    ReadFloat(in, "DailyRunSeed", dailyRunSeed);
-    eng::ReadMember(in, "BallSelection", ballSelection);
-    ReadList(in, "BallsUnlocked", ballsUnlocked);
-    if (const eng::Json* member = eng::FindMember(in, "Boosters")) {
-        BoosterCollection read;
-        eng::ReadIn("Boosters", [&] { from_json(*member, read); });
-        boosters = read;
-    } else {
-        boosters.reset();
-    }
-    eng::ReadMember(in, "DailyRewardTimestamp", dailyRewardTimestamp);
-    eng::ReadMember(in, "DailyRewardDay", dailyRewardDay);
-    eng::ReadMember(in, "HasShownNewLevelsBadge", hasShownNewLevelsBadge);
-    eng::ReadMember(in, "LevelPackPopupShown", levelPackPopupShown);
 }
 
 }  // namespace vindle

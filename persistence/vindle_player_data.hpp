@@ -20,9 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/json.hpp"
+#include "engine/core/json_members.hpp"
 #include "levels/booster_collection.hpp"
+#include "persistence/member_merges.hpp"
 #include "persistence/player_data_base.hpp"
+#include "persistence/player_merge_rules.hpp"
 
 namespace vindle {
 
@@ -36,13 +38,20 @@ struct LevelProgressData {
     bool isLocked = false;
 
     bool operator==(const LevelProgressData&) const = default;
+
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("LevelName", &LevelProgressData::levelName),
+                     eng::Member("IsComplete", &LevelProgressData::isComplete),
+                     eng::Member("BoostersUsed", &LevelProgressData::boostersUsed),
+                     eng::Member("CoinsCollected", &LevelProgressData::coinsCollected),
+                     eng::Member("IsLocked", &LevelProgressData::isLocked));
 };
 
-void to_json(eng::Json& json, const LevelProgressData& entry);
-void from_json(const eng::Json& json, LevelProgressData& entry);
+/// The medals of another entry of the same level into `entry`, as every merge weighs them:
+/// complete or complete, all coins or all coins, boosters used and boosters used.
+void CombineMedals(LevelProgressData& entry, const LevelProgressData& other);
 
-/// Two entries of one level read as one: complete or complete, all coins or all coins,
-/// boosters used and boosters used, locked and locked.
+/// Two entries of one level read as one: their medals combined, locked and locked.
 LevelProgressData CombineProgress(const LevelProgressData& a, const LevelProgressData& b);
 
 /// Level name to progress, in the order names were first added. Replacing an entry keeps its
@@ -67,7 +76,7 @@ private:
     std::map<std::string, std::size_t, std::less<>> index_;
 };
 
-class VindlePlayerData final : public tallow::PlayerDataBase {
+class VindlePlayerData final : public tallow::PlayerData<VindlePlayerData> {
 public:
     /// The plain record, as the JSON reader and the cloud merge make it: empty lists, and the
     /// pack progress, boosters and undeclared members absent.
@@ -95,6 +104,47 @@ public:
     bool hasShownNewLevelsBadge = false;
     int levelPackPopupShown = 0;
 
+    // The saved members, in their stored order: stored name, member, the local copy's and the
+    // cloud conflict's merge rule (one rule where both merges agree), and a new player's value
+    // where it is not the plain record's. The save time and the undeclared members are the
+    // base's: every merge handles them itself.
+    static constexpr auto kMembers = eng::Members(
+        eng::Member("LevelProgressDatas", &VindlePlayerData::levelProgressDatas,
+                    tallow::Merges{merge::ProgressIntoLiveTable{}, merge::ProgressLocalFirst{}}),
+        eng::Member("LevelsFinished", &VindlePlayerData::levelsFinished,
+                    tallow::Merges{merge::Higher{}}),
+        eng::Member("LevelPack", &VindlePlayerData::levelPack, tallow::Merges{merge::Higher{}}),
+        eng::Member("LevelsFinishedForPack", &VindlePlayerData::levelsFinishedForPack,
+                    tallow::Merges{merge::PackProgress{}})
+            .Default([] {
+                return std::vector<int>{0, 0};
+            }),
+        eng::Member("InitialLogin", &VindlePlayerData::initialLogin,
+                    tallow::Merges{merge::Higher{}}),
+        eng::Member("Coins", &VindlePlayerData::coins, tallow::Merges{merge::CoinsOfMoreBalls{}}),
+        eng::Member("Stars", &VindlePlayerData::stars, tallow::Merges{merge::Higher{}}),
+        eng::Member<tallow::FloatForm>("DailyHighscore", &VindlePlayerData::dailyHighscore,
+                                       tallow::Merges{merge::TodaysRunHighscore{}}),
+        eng::Member<tallow::FloatForm>("DailyRunSeed", &VindlePlayerData::dailyRunSeed,
+                                       tallow::Merges{merge::TodaysRunSeed{}}),
+        eng::Member("BallSelection", &VindlePlayerData::ballSelection,
+                    tallow::Merges{merge::BallOfMoreBallsOrLatest{}, merge::LatestBall{}}),
+        eng::Member(
+            "BallsUnlocked", &VindlePlayerData::ballsUnlocked,
+            tallow::Merges{merge::AppendLocalOnlyBalls{}, merge::LocalThenRemoteOnlyBalls{}}),
+        eng::Member(
+            "Boosters", &VindlePlayerData::boosters,
+            tallow::Merges{merge::HigherBoosters{.noteAbsentLive = true}, merge::HigherBoosters{}})
+            .Default(BoosterCollection{}),
+        eng::Member("DailyRewardTimestamp", &VindlePlayerData::dailyRewardTimestamp,
+                    tallow::Merges{merge::Higher{}}),
+        eng::Member("DailyRewardDay", &VindlePlayerData::dailyRewardDay,
+                    tallow::Merges{merge::Higher{}}),
+        eng::Member("HasShownNewLevelsBadge", &VindlePlayerData::hasShownNewLevelsBadge,
+                    tallow::Merges{merge::Either{}}),
+        eng::Member("LevelPackPopupShown", &VindlePlayerData::levelPackPopupShown,
+                    tallow::Merges{merge::Higher{}}));
+
     bool IsBallUnlocked(std::string_view identifier) const;
 
     /// A completion: replaces the level's entry (in place when it has one).
@@ -120,28 +170,8 @@ public:
     /// after it.
     void RepairPackProgress();
 
-    static constexpr std::string_view kMembers[] = {
-        "LevelProgressDatas",
-        "LevelsFinished",
-        "LevelPack",
-        "LevelsFinishedForPack",
-        "InitialLogin",
-        "Coins",
-        "Stars",
-        "DailyHighscore",
-        "DailyRunSeed",
-        "BallSelection",
-        "BallsUnlocked",
-        "Boosters",
-        "DailyRewardTimestamp",
-        "DailyRewardDay",
-        "HasShownNewLevelsBadge",
-        "LevelPackPopupShown",
-    };
-
 protected:
-    std::span<const std::string_view> DeclaredMembers() const override { return kMembers; }
-    void WriteMembers(eng::Json& out) const override;
+    /// Reading a new list drops the table built from the old one.
     void ReadMembers(const eng::Json& in) override;
 
 private:

@@ -18,10 +18,7 @@ void VindleSettingsModel::Initialize(const std::string& playerId) {
 }
 
 std::shared_ptr<VindleSettingsData> VindleSettingsModel::GetDefaultData() {
-    auto data = std::make_shared<VindleSettingsData>();
-    data->saveTime = tallow::SaveClock::Now();
-    data->extraData = eng::Json::object();
-    return data;
+    return VindleSettingsData::NewRecord();
 }
 
 }  // namespace vindle

@@ -2,15 +2,12 @@
 // The saved settings record: sound, music, haptics, notifications, the review counter. Kept
 // as a JSON file per player.
 
-#include <memory>
-#include <span>
-#include <string_view>
-
+#include "engine/core/json_members.hpp"
 #include "persistence/player_data_base.hpp"
 
 namespace vindle {
 
-class VindleSettingsData final : public tallow::PlayerDataBase {
+class VindleSettingsData final : public tallow::PlayerData<VindleSettingsData> {
 public:
     VindleSettingsData() = default;
 
@@ -21,14 +18,13 @@ public:
     /// Finished levels towards the store review prompt.
     int ratingsCooldown = 0;
 
-    static constexpr std::string_view kMembers[] = {
-        "MuteAudio", "DisableHaptics", "MuteMusic", "EnableNotifications", "RatingsCooldown",
-    };
-
-protected:
-    std::span<const std::string_view> DeclaredMembers() const override { return kMembers; }
-    void WriteMembers(eng::Json& out) const override;
-    void ReadMembers(const eng::Json& in) override;
+    // The saved members, in their stored order. Nothing merges the settings record.
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("MuteAudio", &VindleSettingsData::muteAudio),
+                     eng::Member("DisableHaptics", &VindleSettingsData::disableHaptics),
+                     eng::Member("MuteMusic", &VindleSettingsData::muteMusic),
+                     eng::Member("EnableNotifications", &VindleSettingsData::enableNotifications),
+                     eng::Member("RatingsCooldown", &VindleSettingsData::ratingsCooldown));
 };
 
 }  // namespace vindle

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "app/colour_schemes.hpp"
+#include "core/core_game_controller.hpp"
+#include "core/global_game_data.hpp"
+#include "core/pause.hpp"
+#include "core/vindle_consts.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/render/camera.hpp"
@@ -16,26 +20,22 @@
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/templates.hpp"
 #include "engine/scene/world.hpp"
+#include "fx/effect_templates.hpp"
 #include "items/check_point_manager.hpp"
 #include "levels/hole_templates.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
 #include "levels/object_pool_capacity.hpp"
-#include "menus/effect_templates.hpp"
 #include "menus/menu_manager.hpp"
-#include "menus/pause.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/player_prefs_source.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
-#include "play/global_game_data.hpp"
 #include "play/input_manager.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
 #include "play/templates.hpp"
-#include "play/vindle_consts.hpp"
 #include "progression/booster_controller.hpp"
 #include "progression/coin_hud.hpp"
 #include "progression/level_complete.hpp"
@@ -122,6 +122,7 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
 
     FeedbackOptions feedback;
     feedback.soundFolder = settings.sounds ? "Sounds" : "";
+    feedback.addEffects = EffectTemplates::AddWipes;
     scene.feedback = CreateFeedbackServices(nullptr, feedback);
     if (scene.feedback.haptics)
         scene.feedback.haptics->isEditorSource = [] {

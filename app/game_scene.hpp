@@ -21,8 +21,8 @@
 #include <string>
 
 #include "app/options.hpp"
+#include "feedback/feedback_services.hpp"
 #include "levels/hole_templates.hpp"
-#include "menus/feedback/feedback_services.hpp"
 
 namespace vindle {
 class Ball;

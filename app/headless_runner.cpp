@@ -11,6 +11,7 @@
 
 #include "app/frame_capture.hpp"
 #include "app/game_scene.hpp"
+#include "core/core_game_controller.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
 #include "engine/haptics/haptics.hpp"
@@ -25,7 +26,6 @@
 #include "persistence/vindle_player_model.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
 #include "progression/coin_hud.hpp"

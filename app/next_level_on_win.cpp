@@ -2,11 +2,11 @@
 
 #include <exception>
 
+#include "core/core_game_controller.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/time.hpp"
 #include "levels/level_manager.hpp"
 #include "menus/menu_manager.hpp"
-#include "play/core_game_controller.hpp"
 
 namespace vindle::app {
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/desktop_game.hpp"
+#include "core/core_game_controller.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input_system.hpp"
@@ -23,7 +24,6 @@
 #include "engine/routine/main_thread.hpp"
 #include "engine/scene/engine.hpp"
 #include "levels/level_manager.hpp"
-#include "play/core_game_controller.hpp"
 
 namespace {
 

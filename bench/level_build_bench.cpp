@@ -7,12 +7,12 @@
 #include <fstream>
 #include <optional>
 
+#include "core/contact_contracts.hpp"
+#include "core/core_game_controller.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/templates.hpp"
-#include "levels/contact_contracts.hpp"
 #include "levels/level_loader.hpp"
-#include "play/core_game_controller.hpp"
 
 namespace {
 

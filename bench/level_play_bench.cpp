@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "app/headless_runner.hpp"
+#include "core/core_game_controller.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
 #include "levels/level_manager.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/player_controller.hpp"
 #include "tests/support/allocation_counter.hpp"
 

@@ -1,9 +1,14 @@
 #include "items/check_point_manager.hpp"
 
-#include "play/core_game_controller.hpp"
+#include "core/core_game_controller.hpp"
 #include "progression/coin_hud.hpp"
 
 namespace vindle {
+
+void CheckPointManager::Awake() {
+    Singleton<CheckPointManager>::Awake();
+    Contract<ICheckPoints>::Bind<CheckPointManager>();
+}
 
 eng::Transform* CheckPointManager::GetCurrentCheckPoint() const {
     LevelObjectBase* checkPoint = currentCheckPoint_.Get();

@@ -3,8 +3,8 @@
 // HoleTrigger, which decides the fall; the hole itself only answers whether it wins the level
 // and opens its trigger again on every reset.
 
+#include "core/contact_contracts.hpp"
 #include "engine/scene/ref.hpp"
-#include "levels/contact_contracts.hpp"
 #include "levels/hole_trigger.hpp"
 #include "levels/hole_types.hpp"
 #include "levels/level_object_base.hpp"

@@ -1,10 +1,10 @@
 #include "levels/hole_trigger.hpp"
 
+#include "core/core_game_controller.hpp"
 #include "engine/scene/component_registry.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
 #include "play/ball.hpp"
-#include "play/core_game_controller.hpp"
 
 namespace vindle {
 

@@ -8,13 +8,13 @@
 // EnableHole), the hammer booster's plug covers a trap (EnableBarrier / DisableBarrier). Every
 // reset of the hole opens it again.
 
+#include "core/contact_contracts.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/physics/circle_collider_2d.hpp"
 #include "engine/physics/query_collider.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/ref.hpp"
 #include "engine/scene/transform.hpp"
-#include "levels/contact_contracts.hpp"
 #include "levels/hole_types.hpp"
 
 namespace vindle {

@@ -5,13 +5,13 @@
 #include <string>
 #include <utility>
 
+#include "core/contact_contracts.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/component_registry.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/templates.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
-#include "levels/contact_contracts.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/level_object_behavior_base.hpp"
 #include "levels/level_object_pool.hpp"

@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/level_data.hpp"
 #include "engine/core/math.hpp"
 #include "engine/scene/ref.hpp"
 #include "levels/level_apex.hpp"
-#include "levels/level_data.hpp"
 #include "levels/level_object_base.hpp"
 #include "levels/level_root.hpp"
 

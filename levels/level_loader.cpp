@@ -6,14 +6,15 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/contact_contracts.hpp"
+#include "core/parameter_writer.hpp"
+#include "core/vindle_consts.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/scene/component_registry.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "levels/contact_contracts.hpp"
 #include "levels/level_object_behavior_base.hpp"
-#include "play/vindle_consts.hpp"
 
 namespace vindle {
 namespace {
@@ -189,6 +190,11 @@ LevelObjectData LevelLoader::CreateDataFromObject(LevelObjectBase& levelObject) 
     UpdateParametersFromLevelObject(levelObject, record.parameters);
     record.behaviors = std::move(behaviors);
     return record;
+}
+
+void LevelLoader::UpdateParametersFromLevelObject(const eng::Component& object,
+                                                  ParameterTable& table) {
+    ParameterWriter::UpdateParametersFromLevelObject(object, table);
 }
 
 }  // namespace vindle

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game_mode.hpp"
+#include "core/level_data.hpp"
+#include "core/vindle_utils.hpp"
 #include "engine/platform/io_result.hpp"
 #include "levels/level.hpp"
-#include "levels/level_data.hpp"
 #include "levels/level_object_pool.hpp"
 #include "levels/object_pool_capacity.hpp"
-#include "play/game_mode.hpp"
-#include "play/vindle_utils.hpp"
 
 namespace eng {
 class Component;

@@ -5,24 +5,20 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/contact_contracts.hpp"
+#include "core/core_game_controller.hpp"
+#include "core/vindle_consts.hpp"
+#include "core/yielders.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/routine/waits.hpp"
-#include "levels/contact_contracts.hpp"
 #include "levels/level_loader.hpp"
-#include "menus/background_scroll.hpp"
-#include "menus/menu_manager.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
-#include "play/vindle_consts.hpp"
-#include "play/yielders.hpp"
-#include "progression/booster_controller.hpp"
-#include "progression/coin_hud.hpp"
 
 namespace vindle {
 
@@ -104,7 +100,7 @@ void LevelManager::GenerateCurrentLevel(int /*seed*/) {
         Level* highest = endlessRun.highestChunk ? endlessRun.highestChunk() : nullptr;
         CoreGameController::FireEvent(CoreGameController::OnPostLevelLoaded, highest);
         levelLoaded_ = true;
-        if (CoinHUD* coins = CoinHUD::Instance())
+        if (ICoinCounter* coins = Contract<ICoinCounter>::Get())
             coins->ResetCoinHUD();
         return;
     }
@@ -142,7 +138,7 @@ void LevelManager::AfterLevelBuilt() {
             if (object && object->GetPrefabName() == kCoinName)
                 ++maxCoins;
     }
-    if (CoinHUD* coins = CoinHUD::Instance())
+    if (ICoinCounter* coins = Contract<ICoinCounter>::Get())
         coins->ResetCoinHUD();
 }
 
@@ -167,8 +163,21 @@ void LevelManager::ApplyColourScheme(int levelIndex) {
             material->SetColor(_BorderColour, scheme.holeBorderColour);
     if (flagMaterial && scheme.flag)
         flagMaterial->SetTexture(kFlagTextureProperty, scheme.flag);
-    if (BackgroundScroll* background = BackgroundScroll::Instance())
+    if (IBackground* background = Contract<IBackground>::Get())
         background->SetBackgroundTexture(scheme.background);
+}
+
+void LevelManager::Awake() {
+    ManagerBase<LevelManager>::Awake();
+    Contract<ILevelFlow>::Bind<LevelManager>();
+}
+
+LevelType LevelManager::ScreenTypeOf(const Level& level) const {
+    return level.ScreenType();
+}
+
+const ILevelTarget* LevelManager::TargetOf(const Level& level) const {
+    return dynamic_cast<const ILevelTarget*>(level.LevelTarget());
 }
 
 void LevelManager::ClearLevel(bool /*destroy*/) {
@@ -215,7 +224,7 @@ eng::Routine LevelManager::StartLevelSequence() {
 
     CoreGameController::FireEvent(CoreGameController::OnLevelRestart);
     levelReady_ = false;
-    MenuManager::SetGameMenuInteraction(false);
+    IGameMenus::SetGameMenuInteraction(false);
     {
         PlayerController* player = PlayerController::Instance();
         Platform* platform = Platform::Instance();
@@ -274,7 +283,7 @@ eng::Routine LevelManager::StartLevelSequence() {
             p->EnablePlayerControl();
         if (Ball* ball = Ball::Instance())
             ball->EnableBallPhysics();
-    } else if (BoosterController* boosters = BoosterController::Instance()) {
+    } else if (IBoosterBar* boosters = Contract<IBoosterBar>::Get()) {
         co_await boosters->InitialiseBoosterContainers();
     } else {
         // No booster bar in this scene: nobody else would hand control over.
@@ -282,7 +291,7 @@ eng::Routine LevelManager::StartLevelSequence() {
             p->EnablePlayerControl();
     }
 
-    MenuManager::SetGameMenuInteraction(true);
+    IGameMenus::SetGameMenuInteraction(true);
     CoreGameController::FireEvent(CoreGameController::OnLevelReady, currentLevel_.get());
     levelReady_ = true;
     Ball* ball = Ball::Instance();

@@ -14,16 +14,17 @@
 #include <string_view>
 #include <vector>
 
+#include "core/game_mode.hpp"
+#include "core/level_data.hpp"
+#include "core/manager_base.hpp"
+#include "core/manager_contracts.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/routine/routine.hpp"
 #include "levels/current_level_progress.hpp"
 #include "levels/level.hpp"
-#include "levels/level_data.hpp"
 #include "levels/object_pool_capacity.hpp"
-#include "play/game_mode.hpp"
-#include "play/manager_base.hpp"
 
 namespace vindle {
 
@@ -53,7 +54,7 @@ struct EndlessRunHooks {
     std::function<void(float score)> submitDailyScore;
 };
 
-class LevelManager final : public ManagerBase<LevelManager> {
+class LevelManager final : public ManagerBase<LevelManager>, public ILevelFlow {
 public:
     /// Name of the border colour property of the hole materials.
     static constexpr std::string_view _BorderColour = "Color_ab8a1543dc094d1dbbbb39cbb81d6752";
@@ -81,18 +82,18 @@ public:
     bool newHighscore = false;
 
     /// The arcade level being played; the endless run does not set it.
-    Level* CurrentLevel() const { return currentLevel_.get(); }
+    Level* CurrentLevel() const override { return currentLevel_.get(); }
     /// The level editor's level, built elsewhere; MaxPosition follows it.
     void SetCurrentLevel(std::unique_ptr<Level> level);
 
     /// True once a level or the first chunks have been built; never set back.
-    bool LevelLoaded() const { return levelLoaded_; }
+    bool LevelLoaded() const override { return levelLoaded_; }
     void SetLevelLoaded(bool loaded) { levelLoaded_ = loaded; }
     /// True while the level accepts play (the board's contacts, pause and the cutter read it).
-    bool LevelReady() const { return levelReady_; }
-    void SetLevelReady(bool ready) { levelReady_ = ready; }
+    bool LevelReady() const override { return levelReady_; }
+    void SetLevelReady(bool ready) override { levelReady_ = ready; }
     /// The level's top height for the camera.
-    float MaxPosition() const { return maxPosition_; }
+    float MaxPosition() const override { return maxPosition_; }
     void SetMaxPosition(float maxPosition) { maxPosition_ = maxPosition; }
 
     /// The level orders of pack 0 and pack 1, read on first use and kept for the run. A
@@ -116,7 +117,11 @@ public:
     /// Starts play: the preview, board and ball in, the booster bar or control, ready.
     eng::Routine StartLevelSequence();
     /// Not ready; the chunks (endless) or the current level are cleared. `destroy` is unused.
-    void ClearLevel(bool destroy);
+    void ClearLevel(bool destroy) override;
+    bool InEditor() const override { return isEditor; }
+    void CountDeath() override { ++LevelProgress.Deaths; }
+    LevelType ScreenTypeOf(const Level& level) const override;
+    const ILevelTarget* TargetOf(const Level& level) const override;
     /// Resets every object of the current level, after a death only those that reset on death.
     void ResetLevel(bool resetOnDeath);
     void ProgressToNextLevel() { ++currentLevelIndex; }
@@ -138,6 +143,9 @@ public:
     eng::Vec3 PreviewTargetPosition() const;
 
     void OnGameModeChanged(GameMode gameMode) override;
+
+protected:
+    void Awake() override;
 
 private:
     void LevelFailedHandler();

@@ -16,17 +16,17 @@
 #include <utility>
 #include <vector>
 
+#include "core/contact_contracts.hpp"
+#include "core/core_game_controller.hpp"
+#include "core/global_game_data.hpp"
+#include "core/level_data.hpp"
+#include "core/serialized_parameters.hpp"
+#include "core/vindle_utils.hpp"
 #include "engine/physics/collider_2d.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/event.hpp"
 #include "engine/scene/ref.hpp"
-#include "levels/contact_contracts.hpp"
-#include "levels/level_data.hpp"
 #include "levels/level_object_behavior_base.hpp"
-#include "levels/serialized_parameters.hpp"
-#include "play/core_game_controller.hpp"
-#include "play/global_game_data.hpp"
-#include "play/vindle_utils.hpp"
 
 namespace vindle {
 

@@ -2,8 +2,8 @@
 // Base of the behaviours level data attaches to a level object or to one end of a paired
 // object (movement, teleport). The object's reset puts them back to their start state.
 
+#include "core/serialized_parameters.hpp"
 #include "engine/scene/component.hpp"
-#include "levels/serialized_parameters.hpp"
 
 namespace vindle {
 

@@ -3,8 +3,8 @@
 // entry and exit). The ends' local positions are stored as the parameters "FirstObject" and
 // "SecondObject" and put back on every reset.
 
+#include "core/contact_contracts.hpp"
 #include "engine/core/math.hpp"
-#include "levels/contact_contracts.hpp"
 #include "levels/level_object_base.hpp"
 
 namespace vindle {

@@ -3,16 +3,15 @@
 #include <exception>
 #include <string_view>
 
+#include "core/manager_contracts.hpp"
+#include "core/yielders.hpp"
 #include "engine/core/log.hpp"
 #include "engine/routine/waits.hpp"
 #include "engine/scene/time.hpp"
+#include "fx/background_scroll.hpp"
 #include "levels/level_manager.hpp"
-#include "menus/background_scroll.hpp"
 #include "play/camera_controller.hpp"
 #include "play/player_controller.hpp"
-#include "play/yielders.hpp"
-#include "progression/booster_controller.hpp"
-#include "progression/level_complete.hpp"
 
 namespace vindle {
 
@@ -98,6 +97,7 @@ void DeactivateCanvasInteraction(CanvasGroupState& group) {
 
 void MenuManager::Awake() {
     Singleton<MenuManager>::Awake();
+    Contract<IGameMenus>::Bind<MenuManager>();
     eng::Time::SetTargetFrameRate(60);
 }
 
@@ -126,16 +126,6 @@ void MenuManager::EnableMenuInteraction(MenuState menuState) {
 void MenuManager::DisableMenuInteraction(MenuState menuState) {
     if (Menu* menu = FindMenu(menuState))
         UpdateCanvasGroup::DeactivateCanvasInteraction(menu->canvasGroup);
-}
-
-void MenuManager::SetGameMenuInteraction(bool enabled) {
-    MenuManager* menus = Instance();
-    if (!menus)
-        return;
-    if (enabled)
-        menus->EnableMenuInteraction(MenuState::Game);
-    else
-        menus->DisableMenuInteraction(MenuState::Game);
 }
 
 void MenuManager::HideMenu(MenuState menuState) {
@@ -205,9 +195,9 @@ eng::Routine MenuManager::MenuStateEvents(MenuState menuState) {
                 levels->ClearLevel(false);
             if (PlayerController* player = PlayerController::Instance())
                 player->ResetPlayer();
-            if (BoosterController* boosters = BoosterController::Instance())
+            if (IBoosterBar* boosters = Contract<IBoosterBar>::Get())
                 boosters->ResetBoosterController();
-            if (LevelComplete* results = LevelComplete::Instance())
+            if (IResults* results = Contract<IResults>::Get())
                 results->StopGetPlayerPositionCoroutine();
             break;
         default:

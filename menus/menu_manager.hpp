@@ -10,27 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "core/manager_contracts.hpp"
+#include "core/singleton.hpp"
+#include "core/transition_button.hpp"
 #include "engine/core/math.hpp"
 #include "engine/routine/routine.hpp"
 #include "engine/scene/ref.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
-#include "menus/transition_button.hpp"
-#include "play/singleton.hpp"
 
 namespace vindle {
-
-enum class MenuState : int {
-    Home = 0,
-    Game = 1,
-    Settings = 2,
-    Languages = 3,
-    LevelSelection = 4,
-    LevelComplete = 5,
-    Leaderboard = 6,
-    SelectedLevel = 7,
-    BallSelection = 8,
-};
 
 /// A canvas group and its touch raycaster, reduced to their state.
 struct CanvasGroupState {
@@ -54,7 +43,7 @@ void ActivateCanvasInteraction(CanvasGroupState& group);
 void DeactivateCanvasInteraction(CanvasGroupState& group);
 }  // namespace UpdateCanvasGroup
 
-class MenuManager final : public Singleton<MenuManager> {
+class MenuManager final : public Singleton<MenuManager>, public IGameMenus {
 public:
     static constexpr float kWipeSeconds = 0.4f;
     static constexpr float kWipeHoldSeconds = 0.25f;
@@ -85,14 +74,14 @@ public:
     /// The first menu of that state, or none.
     Menu* FindMenu(MenuState menuState);
     void EnableMenu(MenuState menuState);
-    void DisableMenu(MenuState menuState);
-    void EnableMenuInteraction(MenuState menuState);
-    void DisableMenuInteraction(MenuState menuState);
-    /// The play screen's interface takes touches, or not; nothing without a menu manager.
-    static void SetGameMenuInteraction(bool enabled);
+    void DisableMenu(MenuState menuState) override;
+    void EnableMenuInteraction(MenuState menuState) override;
+    void DisableMenuInteraction(MenuState menuState) override;
     /// Alpha 0 and nothing else.
-    void HideMenu(MenuState menuState);
-    void SetTransitionButton(TransitionButton* button) { currentTransitionButton = button; }
+    void HideMenu(MenuState menuState) override;
+    void SetTransitionButton(TransitionButton* button) override {
+        currentTransitionButton = button;
+    }
 
     /// The state change behind the wipe; entering Game ends with the level-start sequence
     /// running on the level manager. A level that cannot be built does not leave the game
@@ -100,10 +89,10 @@ public:
     eng::Routine MenuStateTransition(MenuState nextState);
     /// The work between the two halves of the wipe.
     eng::Routine MenuStateEvents(MenuState menuState);
-    eng::Routine CircleWipeIn();
+    eng::Routine CircleWipeIn() override;
     eng::Routine CircleWipeOut();
     /// The full-screen fade in; the image stays shown.
-    eng::Routine TransitionIn();
+    eng::Routine TransitionIn() override;
     eng::Routine TransitionOut();
 
 protected:

@@ -15,8 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "core/singleton.hpp"
 #include "persistence/vindle_player_data.hpp"
-#include "play/singleton.hpp"
 
 namespace vindle {
 

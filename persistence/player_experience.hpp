@@ -2,8 +2,8 @@
 // PlayerExperience: the current player's experience value, re-read whenever the player
 // changes. The reward fields are set on the scene object and not used yet.
 
+#include "core/singleton.hpp"
 #include "persistence/user_save_data.hpp"
-#include "play/singleton.hpp"
 
 namespace vindle {
 

@@ -2,7 +2,7 @@
 // The save layer's own singleton base: the same rules as vindle::Singleton, with a registration
 // of its own per T, so a record model and a game manager of one type never shadow each other.
 
-#include "play/singleton.hpp"
+#include "core/singleton.hpp"
 
 namespace vindle::tallow {
 

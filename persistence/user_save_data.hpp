@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/singleton.hpp"
 #include "engine/scene/object.hpp"
-#include "play/singleton.hpp"
 
 namespace vindle {
 

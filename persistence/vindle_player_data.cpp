@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "core/core_game_controller.hpp"
 #include "engine/core/log.hpp"
 #include "persistence/date_time_offset.hpp"
 #include "persistence/merge_utils.hpp"
-#include "play/core_game_controller.hpp"
 
 namespace vindle {
 

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/booster_collection.hpp"
 #include "engine/core/json_members.hpp"
-#include "levels/booster_collection.hpp"
 #include "persistence/member_merges.hpp"
 #include "persistence/player_data_base.hpp"
 #include "persistence/player_merge_rules.hpp"

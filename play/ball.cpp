@@ -2,20 +2,20 @@
 
 #include <utility>
 
+#include "core/contact_contracts.hpp"
+#include "core/core_game_controller.hpp"
+#include "core/manager_contracts.hpp"
+#include "core/pause.hpp"
+#include "core/yielders.hpp"
 #include "engine/core/random.hpp"
 #include "engine/routine/waits.hpp"
 #include "engine/scene/time.hpp"
-#include "levels/contact_contracts.hpp"
-#include "levels/level_manager.hpp"
-#include "menus/feedback/audio_manager.hpp"
-#include "menus/feedback/haptic_manager.hpp"
-#include "menus/feedback/particle_effect_manager.hpp"
-#include "menus/pause.hpp"
+#include "feedback/audio_manager.hpp"
+#include "feedback/haptic_manager.hpp"
+#include "feedback/particle_effect_manager.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
-#include "play/yielders.hpp"
 
 namespace vindle {
 
@@ -92,7 +92,7 @@ void Ball::OnEnable() {
 }
 
 void Ball::Update() {
-    const LevelManager* level = LevelManager::Instance();
+    const ILevelFlow* level = Contract<ILevelFlow>::Get();
     const Pause* pause = Pause::Instance();
     if (!level || !level->LevelLoaded() || (pause && pause->isPaused))
         return;

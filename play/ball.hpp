@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/singleton.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/physics/circle_collider_2d.hpp"
 #include "engine/physics/physics_2d.hpp"
@@ -33,7 +34,6 @@
 #include "play/ball_collectible_assist.hpp"
 #include "play/ball_control.hpp"
 #include "play/camera_target.hpp"
-#include "play/singleton.hpp"
 
 namespace vindle {
 

@@ -1,7 +1,7 @@
 #include "play/ball_collectible_assist.hpp"
 
+#include "core/contact_contracts.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "levels/contact_contracts.hpp"
 #include "play/ball.hpp"
 
 namespace vindle {

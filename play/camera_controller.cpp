@@ -3,17 +3,16 @@
 #include <cmath>
 #include <utility>
 
+#include "core/contact_contracts.hpp"
+#include "core/core_game_controller.hpp"
+#include "core/manager_contracts.hpp"
+#include "core/yielders.hpp"
 #include "engine/anim/tween.hpp"
 #include "engine/routine/scope_guard.hpp"
 #include "engine/routine/waits.hpp"
 #include "engine/scene/time.hpp"
-#include "items/check_point_manager.hpp"
-#include "levels/level.hpp"
-#include "levels/level_manager.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/input_manager.hpp"
 #include "play/player_controller.hpp"
-#include "play/yielders.hpp"
 
 namespace vindle {
 
@@ -72,13 +71,14 @@ void CameraController::SetPosition(eng::Vec3 position) {
 }
 
 void CameraController::PostLevelLoadedHandler(Level* level) {
-    shouldMove = (level && level->ScreenType() == LevelType::MultiScreen) ||
+    // The level is opaque here: the flow that built it reads it for the camera.
+    const ILevelFlow* levels = Contract<ILevelFlow>::Get();
+    shouldMove = (level && levels && levels->ScreenTypeOf(*level) == LevelType::MultiScreen) ||
                  CoreGameController::CurrentMode() == GameMode::Endless;
-    const LevelManager* levels = LevelManager::Instance();
     const auto data = CoreGameController::GetGameData();
     maxPosition =
         (levels ? levels->MaxPosition() : 0.0f) + (data ? data->maxPositionCameraOffset : 0.0f);
-    const auto* target = level ? dynamic_cast<const ILevelTarget*>(level->LevelTarget()) : nullptr;
+    const ILevelTarget* target = level && levels ? levels->TargetOf(*level) : nullptr;
     if (!target)
         return;
     // Ready for the preview, which opens out of the hole.
@@ -95,7 +95,7 @@ void CameraController::CorrectPositionForCamera(eng::Vec3& position) const {
 
 float CameraController::GetCamerasLowestPosition() const {
     eng::Vec3 position{0, 0, kDepth};
-    const CheckPointManager* checkPoints = CheckPointManager::Instance();
+    const ICheckPoints* checkPoints = Contract<ICheckPoints>::Get();
     if (const eng::Transform* checkPoint = checkPoints && checkPoints->CheckPointExists()
                                                ? checkPoints->GetCurrentCheckPoint()
                                                : nullptr)
@@ -295,7 +295,7 @@ eng::Routine CameraController::ScrollBack(std::function<void()> onComplete) {
     GetManualControl();
     const eng::Vec3 start = Position();
     eng::Vec3 target{0, 0, kDepth};
-    const CheckPointManager* checkPoints = CheckPointManager::Instance();
+    const ICheckPoints* checkPoints = Contract<ICheckPoints>::Get();
     if (const eng::Transform* checkPoint = checkPoints && checkPoints->CheckPointExists()
                                                ? checkPoints->GetCurrentCheckPoint()
                                                : nullptr)

@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/level_data.hpp"
+#include "core/singleton.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/camera.hpp"
@@ -22,9 +24,7 @@
 #include "engine/scene/ref.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
-#include "levels/level_data.hpp"
 #include "play/camera_target.hpp"
-#include "play/singleton.hpp"
 #include "play/tap_sides.hpp"
 
 namespace vindle {

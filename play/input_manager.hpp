@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/singleton.hpp"
 #include "engine/scene/event.hpp"
 #include "engine/scene/object.hpp"
 #include "play/input_source.hpp"
-#include "play/singleton.hpp"
 #include "play/tap_sides.hpp"
 
 namespace vindle {

@@ -1,7 +1,7 @@
 #include "play/movement_tutorial.hpp"
 
+#include "core/core_game_controller.hpp"
 #include "engine/scene/time.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/input_manager.hpp"
 
 namespace vindle {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/transition_button.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/physics/box_collider_2d.hpp"
 #include "engine/physics/rigidbody_2d.hpp"
@@ -10,9 +11,8 @@
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
-#include "items/hazard_collision.hpp"
-#include "menus/transition_button.hpp"
 #include "play/camera_controller.hpp"
+#include "play/hazard_collision.hpp"
 #include "play/player_controller.hpp"
 
 namespace vindle::PlayTemplates {

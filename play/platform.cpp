@@ -2,17 +2,17 @@
 
 #include <cmath>
 
+#include "core/contact_contracts.hpp"
+#include "core/core_game_controller.hpp"
+#include "core/manager_contracts.hpp"
+#include "core/yielders.hpp"
 #include "engine/physics/physics_2d.hpp"
 #include "engine/routine/waits.hpp"
 #include "engine/scene/time.hpp"
-#include "levels/contact_contracts.hpp"
-#include "levels/level_manager.hpp"
-#include "menus/feedback/audio_manager.hpp"
-#include "menus/feedback/haptic_manager.hpp"
+#include "feedback/audio_manager.hpp"
+#include "feedback/haptic_manager.hpp"
 #include "play/ball.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/player_controller.hpp"
-#include "play/yielders.hpp"
 
 namespace vindle {
 
@@ -246,7 +246,7 @@ void Platform::LateUpdate() {
         return;
     PlayerController* player = PlayerController::Instance();
     const Ball* ball = Ball::Instance();
-    const LevelManager* level = LevelManager::Instance();
+    const ILevelFlow* level = Contract<ILevelFlow>::Get();
     if (!player || !player->CanControl() || !ball || !ball->onPlatform || !level)
         return;
     if (platformTransform->Position().y >= level->MaxPosition() + kOutOfBoundsMargin)
@@ -254,7 +254,7 @@ void Platform::LateUpdate() {
 }
 
 bool Platform::LevelReady() {
-    const LevelManager* level = LevelManager::Instance();
+    const ILevelFlow* level = Contract<ILevelFlow>::Get();
     return level && level->LevelReady();
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/singleton.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/core/math.hpp"
 #include "engine/physics/fixed_joint_2d.hpp"
@@ -24,7 +25,6 @@
 #include "engine/scene/ref.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
-#include "play/singleton.hpp"
 #include "play/tap_sides.hpp"
 
 namespace vindle {

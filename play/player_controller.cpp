@@ -4,19 +4,19 @@
 #include <cstdio>
 #include <string>
 
+#include "core/core_game_controller.hpp"
+#include "core/manager_contracts.hpp"
+#include "core/yielders.hpp"
 #include "engine/anim/tween.hpp"
 #include "engine/routine/waits.hpp"
 #include "engine/scene/time.hpp"
-#include "levels/level_manager.hpp"
-#include "menus/feedback/audio_manager.hpp"
-#include "menus/feedback/haptic_manager.hpp"
-#include "menus/feedback/particle_effect_manager.hpp"
+#include "feedback/audio_manager.hpp"
+#include "feedback/haptic_manager.hpp"
+#include "feedback/particle_effect_manager.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/input_manager.hpp"
 #include "play/platform.hpp"
-#include "play/yielders.hpp"
 
 namespace vindle {
 
@@ -101,7 +101,7 @@ void PlayerController::FixedUpdate() {
 // --- distance -----------------------------------------------------------------------------------
 
 void PlayerController::Update() {
-    const LevelManager* level = LevelManager::Instance();
+    const ILevelFlow* level = Contract<ILevelFlow>::Get();
     if (!level || !level->LevelReady() || !calculateDistance)
         return;
     const Ball* ball = Ball::Instance();

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "core/singleton.hpp"
+#include "core/transition_button.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/sprite_renderer.hpp"
@@ -18,10 +20,8 @@
 #include "engine/scene/ref.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
-#include "menus/transition_button.hpp"
 #include "play/ball_control.hpp"
 #include "play/movement_tutorial.hpp"
-#include "play/singleton.hpp"
 #include "play/tap_sides.hpp"
 
 namespace vindle {

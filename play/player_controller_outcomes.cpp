@@ -4,24 +4,20 @@
 
 #include <utility>
 
+#include "core/core_game_controller.hpp"
+#include "core/manager_contracts.hpp"
+#include "core/yielders.hpp"
 #include "engine/anim/tween.hpp"
 #include "engine/core/random.hpp"
 #include "engine/routine/waits.hpp"
 #include "engine/scene/time.hpp"
-#include "items/check_point_manager.hpp"
-#include "levels/level_manager.hpp"
-#include "menus/feedback/audio_manager.hpp"
-#include "menus/feedback/haptic_manager.hpp"
-#include "menus/feedback/particle_effect_manager.hpp"
-#include "menus/menu_manager.hpp"
+#include "feedback/audio_manager.hpp"
+#include "feedback/haptic_manager.hpp"
+#include "feedback/particle_effect_manager.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
-#include "play/yielders.hpp"
-#include "progression/booster_controller.hpp"
-#include "progression/level_complete.hpp"
 
 namespace vindle {
 
@@ -88,17 +84,17 @@ bool InEndless() {
 }
 
 Level* CurrentLevel() {
-    const LevelManager* levels = LevelManager::Instance();
+    const ILevelFlow* levels = Contract<ILevelFlow>::Get();
     return levels ? levels->CurrentLevel() : nullptr;
 }
 
 void CountDeath() {
-    if (LevelManager* levels = LevelManager::Instance())
-        ++levels->LevelProgress.Deaths;
+    if (ILevelFlow* levels = Contract<ILevelFlow>::Get())
+        levels->CountDeath();
 }
 
 void SetLevelReady(bool ready) {
-    if (LevelManager* levels = LevelManager::Instance())
+    if (ILevelFlow* levels = Contract<ILevelFlow>::Get())
         levels->SetLevelReady(ready);
 }
 
@@ -107,7 +103,7 @@ void LeavePlay() {
     CoreGameController::FireEvent(CoreGameController::OnLevelComplete, CurrentLevel());
     if (Platform* platform = Platform::Instance())
         platform->AnimatePlatformOut();
-    if (MenuManager* menus = MenuManager::Instance()) {
+    if (IGameMenus* menus = Contract<IGameMenus>::Get()) {
         menus->HideMenu(MenuState::Game);
         menus->DisableMenuInteraction(MenuState::Game);
     }
@@ -115,13 +111,13 @@ void LeavePlay() {
 
 /// The wipe or fade has covered the screen: the level goes and the results take over.
 void ClearPlayForResults(bool showResults) {
-    if (MenuManager* menus = MenuManager::Instance())
+    if (IGameMenus* menus = Contract<IGameMenus>::Get())
         menus->DisableMenu(MenuState::Game);
-    if (LevelManager* levels = LevelManager::Instance())
+    if (ILevelFlow* levels = Contract<ILevelFlow>::Get())
         levels->ClearLevel(false);
     if (!showResults)
         return;
-    if (LevelComplete* results = LevelComplete::Instance())
+    if (IResults* results = Contract<IResults>::Get())
         results->OnLevelComplete();
 }
 
@@ -230,7 +226,7 @@ void PlayerController::OnHoleEntered(bool success) {
 // --- the arcade reset ---------------------------------------------------------------------------
 
 eng::Routine PlayerController::ResetSequence(BallDeathSource /*deathSource*/) {
-    MenuManager::SetGameMenuInteraction(false);
+    IGameMenus::SetGameMenuInteraction(false);
     SetLevelReady(false);
 
     if (BallAnimationPlaying()) {
@@ -246,7 +242,7 @@ eng::Routine PlayerController::ResetSequence(BallDeathSource /*deathSource*/) {
     // The level's objects, the coin count and the board go back (their own listeners).
     CoreGameController::FireEvent(CoreGameController::OnLevelFailed);
 
-    const CheckPointManager* checkPoints = CheckPointManager::Instance();
+    const ICheckPoints* checkPoints = Contract<ICheckPoints>::Get();
     const eng::Transform* checkPoint = checkPoints && checkPoints->CheckPointExists()
                                            ? checkPoints->GetCurrentCheckPoint()
                                            : nullptr;
@@ -307,7 +303,7 @@ eng::Routine PlayerController::ResetSequence(BallDeathSource /*deathSource*/) {
         ball->SetIsInteractable(true);
     SetCanControl(false);
 
-    BoosterController* boosters = BoosterController::Instance();
+    IBoosterBar* boosters = Contract<IBoosterBar>::Get();
     if (CoreGameController::CanUseBoosters() && boosters) {
         // The bar hands control back when it closes.
         co_await boosters->InitialiseBoosterContainers();
@@ -318,7 +314,7 @@ eng::Routine PlayerController::ResetSequence(BallDeathSource /*deathSource*/) {
             ball->EnableBallPhysics();
     }
 
-    MenuManager::SetGameMenuInteraction(true);
+    IGameMenus::SetGameMenuInteraction(true);
     SetLevelReady(true);
     if ((ball = Ball::Instance())) {
         ball->StopAllOverrides();
@@ -351,11 +347,11 @@ eng::Routine PlayerController::SuccessSequence() {
 
     if (CameraController* camera = CameraController::Instance())
         co_await camera->ZoomInHoleSequence(hole, kZoomInSeconds);
-    if (MenuManager* menus = MenuManager::Instance())
+    if (IGameMenus* menus = Contract<IGameMenus>::Get())
         co_await menus->TransitionIn();
 
-    const LevelManager* levels = LevelManager::Instance();
-    const bool inEditor = levels && levels->isEditor;
+    const ILevelFlow* levels = Contract<ILevelFlow>::Get();
+    const bool inEditor = levels && levels->InEditor();
     ClearPlayForResults(false);
     for (const eng::Ref<eng::SpriteRenderer>& ring : levelCompleteRings) {
         if (ring)
@@ -365,7 +361,7 @@ eng::Routine PlayerController::SuccessSequence() {
         co_return;
     if (Ball* ball = Ball::Instance(); ball && ball->ballRenderer)
         ball->ballRenderer->SetEnabled(false);
-    if (LevelComplete* results = LevelComplete::Instance())
+    if (IResults* results = Contract<IResults>::Get())
         results->OnLevelComplete();
 }
 
@@ -402,7 +398,7 @@ eng::Routine PlayerController::EndlessModeFailSequence() {
 
     if (CameraController* camera = CameraController::Instance())
         camera->GetManualControl();
-    if (MenuManager* menus = MenuManager::Instance()) {
+    if (IGameMenus* menus = Contract<IGameMenus>::Get()) {
         menus->SetTransitionButton(endlessTransition.Get());
         co_await menus->CircleWipeIn();
     }

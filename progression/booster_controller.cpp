@@ -1,12 +1,17 @@
 #include "progression/booster_controller.hpp"
 
+#include "core/core_game_controller.hpp"
 #include "engine/routine/waits.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/player_controller.hpp"
 
 namespace vindle {
+
+void BoosterController::Awake() {
+    ManagerBase<BoosterController>::Awake();
+    Contract<IBoosterBar>::Bind<BoosterController>();
+}
 
 eng::Routine BoosterController::InitialiseBoosterContainers() {
     // Below the introduction level there is no bar; from it on the bar itself is still to come

@@ -8,14 +8,15 @@
 
 #include <memory>
 
+#include "core/game_mode.hpp"
+#include "core/manager_base.hpp"
+#include "core/manager_contracts.hpp"
 #include "engine/routine/routine.hpp"
 #include "play/camera_target.hpp"
-#include "play/game_mode.hpp"
-#include "play/manager_base.hpp"
 
 namespace vindle {
 
-class BoosterController final : public ManagerBase<BoosterController> {
+class BoosterController final : public ManagerBase<BoosterController>, public IBoosterBar {
 public:
     static constexpr int MAX_NUMBER_OF_BOOSTERS = 3;
 
@@ -27,11 +28,14 @@ public:
 
     /// Opens the bar or hands control to the player; the level start and the reset after a
     /// death wait for it.
-    eng::Routine InitialiseBoosterContainers();
+    eng::Routine InitialiseBoosterContainers() override;
     /// The bar put away when play is left.
-    void ResetBoosterController();
+    void ResetBoosterController() override;
 
     void OnGameModeChanged(GameMode gameMode) override;
+
+protected:
+    void Awake() override;
 
 private:
     eng::Routine HandControlToPlayer();

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
+#include "core/core_game_controller.hpp"
 #include "engine/render/sorting_layers.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
 #include "levels/level_manager.hpp"
 #include "persistence/vindle_player_model.hpp"
-#include "play/core_game_controller.hpp"
 
 namespace vindle {
 
@@ -121,6 +121,11 @@ void CoinHUD::DrawAttemptText() {
 void CoinHUD::DrawLevelForm() {
     CountText buffer;
     ShowCount(OutOf(levelCoins, MaxCoins(), buffer));
+}
+
+void CoinHUD::Awake() {
+    Singleton<CoinHUD>::Awake();
+    Contract<ICoinCounter>::Bind<CoinHUD>();
 }
 
 void CoinHUD::ResetCoinHUD() {

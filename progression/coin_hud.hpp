@@ -9,16 +9,18 @@
 #include <memory>
 #include <string_view>
 
+#include "core/manager_contracts.hpp"
+#include "core/singleton.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/text_renderer.hpp"
 #include "engine/scene/ref.hpp"
 #include "persistence/save_data_listener.hpp"
 #include "persistence/vindle_player_data.hpp"
-#include "play/singleton.hpp"
 
 namespace vindle {
 
 class CoinHUD final : public Singleton<CoinHUD>,
+                      public ICoinCounter,
                       public tallow::ISaveDataListener<VindlePlayerData> {
 public:
     /// Coins of the current attempt, and their count when it last reached a checkpoint.
@@ -41,7 +43,7 @@ public:
     eng::TextRenderer& CreateCoinText(eng::Camera& camera, eng::Transform& follow);
 
     /// A fresh attempt count, drawn without animation. Joined to the hub's OnLevelRestart.
-    void ResetCoinHUD();
+    void ResetCoinHUD() override;
     /// One coin of the attempt; the attempt's CoinsCollected follows at once, the text only when
     /// the coin lands (UpdateText).
     void AddCoins(int amount);
@@ -63,6 +65,7 @@ public:
     void OnDataLoaded() override;
 
 protected:
+    void Awake() override;
     void Start() override;
     void LateUpdate() override;
     void OnDestroy() override;

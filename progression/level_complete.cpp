@@ -2,14 +2,14 @@
 
 #include <string>
 
+#include "core/core_game_controller.hpp"
 #include "engine/core/log.hpp"
+#include "fx/background_scroll.hpp"
 #include "levels/level_manager.hpp"
-#include "menus/background_scroll.hpp"
 #include "menus/menu_manager.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
 #include "progression/coin_hud.hpp"
 
 namespace vindle {
@@ -39,6 +39,11 @@ void AddTotalCoins(int amount) {
 }
 
 }  // namespace
+
+void LevelComplete::Awake() {
+    Singleton<LevelComplete>::Awake();
+    Contract<IResults>::Bind<LevelComplete>();
+}
 
 void LevelComplete::OnLevelComplete() {
     // No ball catalogue yet, so no next ball: the stars are counted but none flies.

@@ -7,8 +7,9 @@
 
 #include <array>
 
+#include "core/manager_contracts.hpp"
+#include "core/singleton.hpp"
 #include "engine/routine/routine.hpp"
-#include "play/singleton.hpp"
 
 namespace vindle {
 
@@ -17,7 +18,7 @@ struct LevelCompleteStarMovement {
     bool isActive = false;
 };
 
-class LevelComplete final : public Singleton<LevelComplete> {
+class LevelComplete final : public Singleton<LevelComplete>, public IResults {
 public:
     /// Medal order: complete, all coins, no boosters.
     static constexpr int kComplete = 0;
@@ -34,10 +35,13 @@ public:
 
     /// Records the finished run and opens the results; the player controller's success and
     /// endless-fail sequences call it after the level was cleared.
-    void OnLevelComplete();
-    void StopGetPlayerPositionCoroutine() {}
+    void OnLevelComplete() override;
+    void StopGetPlayerPositionCoroutine() override {}
     /// The presentation of the mode; nothing yet.
     void StartLevelCompleteSequence() {}
+
+protected:
+    void Awake() override;
 
 private:
     void InitialiseArcadeModeMenu();

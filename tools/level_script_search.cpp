@@ -34,6 +34,7 @@
 #include <unistd.h>
 
 #include "app/headless_runner.hpp"
+#include "core/core_game_controller.hpp"
 #include "engine/input/screen.hpp"
 #include "engine/physics/circle_collider_2d.hpp"
 #include "engine/platform/paths.hpp"
@@ -43,7 +44,6 @@
 #include "levels/level.hpp"
 #include "levels/level_manager.hpp"
 #include "play/ball.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
 

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/core_game_controller.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
 #include "menus/menu_manager.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/input_manager.hpp"
 #include "tests/app/headless_fixture.hpp"
 

@@ -19,7 +19,7 @@
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
 #include "levels/level_manager.hpp"
-#include "tests/play/hub_fixture.hpp"
+#include "tests/core/hub_fixture.hpp"
 
 namespace vindle::test {
 

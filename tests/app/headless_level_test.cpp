@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/core_game_controller.hpp"
 #include "engine/platform/prefs.hpp"
 #include "levels/level_manager.hpp"
 #include "persistence/local_save.hpp"
@@ -23,7 +24,6 @@
 #include "persistence/vindle_player_model.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
 #include "tests/app/headless_fixture.hpp"

@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
+#include "core/core_game_controller.hpp"
 #include "engine/core/log.hpp"
 #include "levels/level_manager.hpp"
 #include "menus/menu_manager.hpp"
-#include "play/core_game_controller.hpp"
 #include "tests/app/headless_fixture.hpp"
 
 namespace vindle::test {

@@ -14,6 +14,7 @@
 
 #include "app/colour_schemes.hpp"
 #include "app/desktop_game.hpp"
+#include "core/core_game_controller.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/json.hpp"
 #include "engine/input/input_system.hpp"
@@ -30,7 +31,6 @@
 #include "levels/hole.hpp"
 #include "levels/level_manager.hpp"
 #include "play/ball.hpp"
-#include "play/core_game_controller.hpp"
 #include "progression/coin_hud.hpp"
 #include "tests/app/headless_fixture.hpp"
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "core/core_game_controller.hpp"
 #include "engine/scene/world.hpp"
 #include "items/check_point_manager.hpp"
 #include "levels/level_object_base.hpp"
-#include "play/core_game_controller.hpp"
 #include "progression/coin_hud.hpp"
-#include "tests/play/hub_fixture.hpp"
+#include "tests/core/hub_fixture.hpp"
 
 namespace vindle::test {
 namespace {

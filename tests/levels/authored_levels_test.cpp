@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/vindle_consts.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/scene/templates.hpp"
 #include "levels/level_loader.hpp"
-#include "play/vindle_consts.hpp"
 #include "tests/levels/level_build_fixture.hpp"
 
 namespace {

@@ -12,6 +12,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/core_game_controller.hpp"
+#include "core/global_game_data.hpp"
+#include "core/vindle_consts.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -22,11 +25,8 @@
 #include "levels/hole_trigger.hpp"
 #include "levels/level_manager.hpp"
 #include "play/ball.hpp"
-#include "play/core_game_controller.hpp"
-#include "play/global_game_data.hpp"
 #include "play/templates.hpp"
-#include "play/vindle_consts.hpp"
-#include "tests/play/hub_fixture.hpp"
+#include "tests/core/hub_fixture.hpp"
 
 namespace vindle::test {
 

@@ -17,18 +17,18 @@
 #include <string_view>
 #include <vector>
 
+#include "core/contact_contracts.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/scene/component_registry.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/templates.hpp"
 #include "engine/scene/world.hpp"
-#include "levels/contact_contracts.hpp"
 #include "levels/level.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/level_object_pool.hpp"
 #include "levels/level_object_pool_holder.hpp"
+#include "tests/core/hub_fixture.hpp"
 #include "tests/levels/level_object_fixture.hpp"
-#include "tests/play/hub_fixture.hpp"
 
 namespace vindle::test {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/core_game_controller.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/world.hpp"
 #include "levels/level_manager.hpp"
 #include "persistence/vindle_player_model.hpp"
-#include "play/core_game_controller.hpp"
 #include "play/player_controller.hpp"
 #include "tests/levels/level_build_fixture.hpp"
 

@@ -11,8 +11,8 @@
 #include "engine/scene/ref.hpp"
 #include "engine/scene/world.hpp"
 #include "levels/level.hpp"
+#include "tests/core/hub_fixture.hpp"
 #include "tests/levels/level_object_fixture.hpp"
-#include "tests/play/hub_fixture.hpp"
 
 namespace {
 

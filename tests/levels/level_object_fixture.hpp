@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/serialized_parameters.hpp"
 #include "engine/core/json.hpp"
 #include "engine/scene/transform.hpp"
 #include "levels/level_object_base.hpp"
 #include "levels/level_object_behavior_base.hpp"
 #include "levels/paired_level_object.hpp"
-#include "levels/serialized_parameters.hpp"
 
 namespace vindle::test {
 

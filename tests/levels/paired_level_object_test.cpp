@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/world.hpp"
+#include "tests/core/hub_fixture.hpp"
 #include "tests/levels/level_object_fixture.hpp"
-#include "tests/play/hub_fixture.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "levels/parameter_writer.hpp"
+#include "core/parameter_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include "engine/core/json.hpp"
 #include "engine/scene/world.hpp"
 #include "levels/level_loader.hpp"
+#include "tests/core/hub_fixture.hpp"
+#include "tests/core/scoped_locale.hpp"
 #include "tests/levels/level_object_fixture.hpp"
-#include "tests/play/hub_fixture.hpp"
-#include "tests/play/scoped_locale.hpp"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "core/core_game_controller.hpp"
 #include "engine/core/log.hpp"
 #include "persistence/player_data_base.hpp"
 #include "persistence/vindle_player_data.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "persistence/vindle_settings_data.hpp"
-#include "play/core_game_controller.hpp"
 #include "tests/persistence/persistence_fixture.hpp"
 
 namespace vindle {

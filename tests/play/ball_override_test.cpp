@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/core_game_controller.hpp"
+#include "core/pause.hpp"
 #include "engine/scene/world.hpp"
-#include "menus/pause.hpp"
-#include "play/core_game_controller.hpp"
 #include "tests/play/play_scene_fixture.hpp"
 
 namespace vindle::test {

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/core_game_controller.hpp"
 #include "engine/physics/box_collider_2d.hpp"
 #include "engine/render/texture.hpp"
 #include "engine/scene/time.hpp"
 #include "engine/scene/world.hpp"
-#include "menus/feedback/particle_effect_manager.hpp"
-#include "play/core_game_controller.hpp"
+#include "feedback/particle_effect_manager.hpp"
 #include "tests/play/play_scene_fixture.hpp"
 
 namespace vindle::test {

@@ -7,11 +7,11 @@
 #include <memory>
 #include <optional>
 
+#include "core/core_game_controller.hpp"
 #include "engine/routine/routine_handle.hpp"
-#include "items/hazard_collision.hpp"
 #include "levels/hole_templates.hpp"
 #include "levels/level_loader.hpp"
-#include "play/core_game_controller.hpp"
+#include "play/hazard_collision.hpp"
 #include "tests/play/camera_fixture.hpp"
 
 namespace vindle::test {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "play/core_game_controller.hpp"
+#include "core/core_game_controller.hpp"
 #include "tests/play/play_scene_fixture.hpp"
 
 namespace vindle::test {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "core/core_game_controller.hpp"
 #include "engine/scene/time.hpp"
 #include "levels/hole.hpp"
 #include "levels/hole_templates.hpp"
-#include "play/core_game_controller.hpp"
 #include "tests/play/camera_fixture.hpp"
 
 namespace vindle::test {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/core_game_controller.hpp"
 #include "engine/physics/box_collider_2d.hpp"
 #include "engine/physics/physics_2d.hpp"
 #include "engine/scene/world.hpp"
-#include "play/core_game_controller.hpp"
 #include "tests/play/play_scene_fixture.hpp"
 
 namespace vindle::test {

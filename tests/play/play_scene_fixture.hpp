@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/contact_contracts.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/audio/headless_audio_backend.hpp"
 #include "engine/core/log.hpp"
@@ -24,15 +25,14 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/engine.hpp"
-#include "levels/contact_contracts.hpp"
+#include "feedback/feedback_services.hpp"
 #include "levels/level_manager.hpp"
-#include "menus/feedback/feedback_services.hpp"
 #include "play/ball.hpp"
 #include "play/ball_control.hpp"
 #include "play/input_manager.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
-#include "tests/play/hub_fixture.hpp"
+#include "tests/core/hub_fixture.hpp"
 
 namespace vindle::test {
 

@@ -1,12 +1,13 @@
 #include <algorithm>
 
+#include "core/core_game_controller.hpp"
+#include "core/global_game_data.hpp"
+#include "core/vindle_consts.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/templates.hpp"
 #include "engine/scene/world.hpp"
-#include "play/core_game_controller.hpp"
-#include "play/global_game_data.hpp"
+#include "fx/effect_templates.hpp"
 #include "play/templates.hpp"
-#include "play/vindle_consts.hpp"
 #include "tests/play/play_scene_fixture.hpp"
 
 namespace vindle::test {
@@ -28,6 +29,7 @@ PlayScene::PlayScene(Options options) {
     feedback.obstacleSources = 1;
     feedback.obstacleLoopSources = 1;
     feedback.soundFolder = options.sounds ? "Sounds" : "";
+    feedback.addEffects = EffectTemplates::AddWipes;
     feedback_ = CreateFeedbackServices(nullptr, feedback);
 
     level_ = &eng::CreateObject("LevelManager").AddComponent<LevelManager>();

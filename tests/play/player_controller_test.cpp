@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "core/core_game_controller.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/text_renderer.hpp"
 #include "engine/scene/time.hpp"
 #include "engine/scene/world.hpp"
 #include "play/camera_controller.hpp"
-#include "play/core_game_controller.hpp"
 #include "tests/play/play_scene_fixture.hpp"
 
 namespace vindle::test {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/core_game_controller.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/engine.hpp"
-#include "play/core_game_controller.hpp"
 #include "tests/progression/progression_fixture.hpp"
 #include "tests/support/allocation_counter.hpp"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "play/core_game_controller.hpp"
+#include "core/core_game_controller.hpp"
 #include "tests/progression/progression_fixture.hpp"
 
 namespace vindle::test {

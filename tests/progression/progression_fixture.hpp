@@ -23,7 +23,7 @@
 #include "persistence/vindle_player_model.hpp"
 #include "progression/coin_hud.hpp"
 #include "progression/level_complete.hpp"
-#include "tests/play/hub_fixture.hpp"
+#include "tests/core/hub_fixture.hpp"
 
 namespace vindle::test {
 

@@ -1,0 +1,206 @@
+#pragma once
+// The records of the level files: one level (or endless chunk) with its placed objects, the
+// level order of a pack, and the chunk manifest. Written by the level editor, read at play.
+//
+// JSON form: members by name, written in the order declared below and read in any order; a
+// missing member keeps its default; enumerations by name; vectors as "x,y,z" texts.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/booster_collection.hpp"
+#include "core/vindle_utils.hpp"
+#include "engine/core/json.hpp"
+#include "engine/core/math.hpp"
+
+namespace vindle {
+
+enum class LevelType : int {
+    MultiScreen = 0,   ///< a tall level the camera scrolls
+    SingleScreen = 1,  ///< fits one screen
+};
+enum class ChunkDifficulty : int { Beginner = 0, Easy = 1, Medium = 2, Hard = 3 };
+enum class TutorialType : int { Movement = 0, Magnet = 1, Hammer = 2, Blockers = 3, Slingshot = 4 };
+/// Which end of a paired object a behaviour goes on.
+enum class PairedTarget : int { First = 0, Second = 1 };
+
+}  // namespace vindle
+
+template <>
+struct eng::EnumNames<vindle::LevelType> {
+    using enum vindle::LevelType;
+    static constexpr std::string_view typeName = "LevelType";
+    static constexpr eng::EnumEntry<vindle::LevelType> entries[] = {
+        {MultiScreen, "MultiScreen"},
+        {SingleScreen, "SingleScreen"},
+    };
+};
+
+template <>
+struct eng::EnumNames<vindle::ChunkDifficulty> {
+    using enum vindle::ChunkDifficulty;
+    static constexpr std::string_view typeName = "ChunkDifficulty";
+    static constexpr eng::EnumEntry<vindle::ChunkDifficulty> entries[] = {
+        {Beginner, "Beginner"},
+        {Easy, "Easy"},
+        {Medium, "Medium"},
+        {Hard, "Hard"},
+    };
+};
+
+template <>
+struct eng::EnumNames<vindle::TutorialType> {
+    using enum vindle::TutorialType;
+    static constexpr std::string_view typeName = "TutorialType";
+    static constexpr eng::EnumEntry<vindle::TutorialType> entries[] = {
+        {Movement, "Movement"}, {Magnet, "Magnet"},       {Hammer, "Hammer"},
+        {Blockers, "Blockers"}, {Slingshot, "Slingshot"},
+    };
+};
+
+template <>
+struct eng::EnumNames<vindle::PairedTarget> {
+    using enum vindle::PairedTarget;
+    static constexpr std::string_view typeName = "PairedTarget";
+    static constexpr eng::EnumEntry<vindle::PairedTarget> entries[] = {
+        {First, "First"},
+        {Second, "Second"},
+    };
+};
+
+namespace eng {
+class Transform;
+}
+
+namespace vindle {
+
+/// Placement of an object. The z of `position` is stored but never applied: an object keeps
+/// the depth of its template.
+struct TransformData {
+    eng::Vec3 position;
+    /// A missing or null scale reads as 1, not 0: a zero scale would make the object vanish.
+    eng::Vec3 scale = eng::Vec3::One();
+    /// Euler angles in degrees, each in [0, 360) when captured.
+    eng::Vec3 rotation;
+
+    /// World x and y from the record (the transform keeps its own z), the world rotation from
+    /// the angles, and the local scale only when `canBeScaled`.
+    void ApplyTransform(eng::Transform& transform, bool canBeScaled) const;
+    /// The transform's world position, its world rotation as angles in [0, 360) and its local
+    /// scale.
+    static TransformData GetFromTransform(const eng::Transform& transform);
+};
+
+struct LevelObjectBehaviorData {
+    /// None: the behaviour goes on the object itself; otherwise on that end of a paired object.
+    std::optional<PairedTarget> behaviorTarget;
+    /// Full type name, "Gameplay.LevelObjectBehaviors.MovementBehavior".
+    std::string name;
+    ParameterTable parameters;
+};
+
+struct LevelObjectData {
+    /// None: the object is never moved by a reset.
+    std::optional<vindle::TransformData> transformData;
+    /// Template name: "Coin", "Laser", "Key".
+    std::string name;
+    std::vector<LevelObjectBehaviorData> behaviors;
+    ParameterTable parameters;
+    /// Template folder: "Holes", "Items", "Obstacles" or empty.
+    std::string category;
+};
+
+/// What a built level hands out about its file.
+class IReadOnlyLevelData {
+public:
+    virtual ~IReadOnlyLevelData() = default;
+
+    virtual const std::string& Name() const = 0;
+    virtual LevelType Type() const = 0;
+    virtual const std::vector<LevelObjectData>& LevelObjects() const = 0;
+    virtual const BoosterCollection& Boosters() const = 0;
+    virtual bool IsChunk() const = 0;
+    virtual ChunkDifficulty Difficulty() const = 0;
+    virtual bool IsTutorial() const = 0;
+    virtual vindle::TutorialType TutorialType() const = 0;
+
+protected:
+    IReadOnlyLevelData() = default;
+    IReadOnlyLevelData(const IReadOnlyLevelData&) = default;
+    IReadOnlyLevelData& operator=(const IReadOnlyLevelData&) = default;
+};
+
+/// One level file.
+struct LevelData final : IReadOnlyLevelData {
+    LevelType type = LevelType::MultiScreen;
+    /// Equals the file name without ending and the entry in the level order file.
+    std::string name;
+    bool isChunk = false;
+    ChunkDifficulty difficulty = ChunkDifficulty::Beginner;  ///< meaningful for chunks
+    bool isTutorial = false;
+    vindle::TutorialType tutorialType = vindle::TutorialType::Movement;  ///< when isTutorial
+    /// In build order.
+    std::vector<LevelObjectData> levelObjects;
+    /// Kept with the file; play never reads it.
+    BoosterCollection boosters;
+
+    /// The record of a new level in the editor: one screen, nothing placed.
+    static LevelData DefaultLevelData(std::string name, bool isChunk);
+
+    const std::string& Name() const override { return name; }
+    LevelType Type() const override { return type; }
+    const std::vector<LevelObjectData>& LevelObjects() const override { return levelObjects; }
+    const BoosterCollection& Boosters() const override { return boosters; }
+    bool IsChunk() const override { return isChunk; }
+    ChunkDifficulty Difficulty() const override { return difficulty; }
+    bool IsTutorial() const override { return isTutorial; }
+    vindle::TutorialType TutorialType() const override { return tutorialType; }
+};
+
+/// One level order file: the level names of a pack in play order.
+struct LevelListData {
+    std::vector<std::string> levelOrder;
+};
+
+struct ChunkManifestEntry {
+    std::string name;
+    ChunkDifficulty difficulty = ChunkDifficulty::Beginner;
+};
+
+/// The chunk manifest file: every chunk's difficulty, in the order of the file.
+struct ChunkManifestData {
+    std::vector<ChunkManifestEntry> chunkDifficultyTable;
+};
+
+// Reading and writing whole files. Readers throw eng::JsonError naming the member at fault,
+// for malformed text, a member of the wrong kind, an unknown enumeration name or a vector text
+// that is not "x,y" or "x,y,z". Writers indent by two spaces when asked.
+
+/// `source` names the file in errors.
+LevelData ReadLevelData(std::string_view json, std::string_view source = "level file");
+std::string WriteLevelData(const LevelData& data, bool indented);
+
+LevelListData ReadLevelListData(std::string_view json,
+                                std::string_view source = "level order file");
+std::string WriteLevelListData(const LevelListData& data, bool indented);
+
+ChunkManifestData ReadChunkManifestData(std::string_view json,
+                                        std::string_view source = "chunk manifest");
+std::string WriteChunkManifestData(const ChunkManifestData& data, bool indented);
+
+void to_json(eng::Json& json, const TransformData& data);
+void from_json(const eng::Json& json, TransformData& data);
+void to_json(eng::Json& json, const LevelObjectBehaviorData& data);
+void from_json(const eng::Json& json, LevelObjectBehaviorData& data);
+void to_json(eng::Json& json, const LevelObjectData& data);
+void from_json(const eng::Json& json, LevelObjectData& data);
+void to_json(eng::Json& json, const LevelData& data);
+void from_json(const eng::Json& json, LevelData& data);
+void to_json(eng::Json& json, const LevelListData& data);
+void from_json(const eng::Json& json, LevelListData& data);
+void to_json(eng::Json& json, const ChunkManifestData& data);
+void from_json(const eng::Json& json, ChunkManifestData& data);
+
+}  // namespace vindle

@@ -1,0 +1,12 @@
+#include "core/manual_timer.hpp"
+
+#include "engine/scene/time.hpp"
+
+namespace vindle {
+
+float ManualTimer::UpdateTimer() {
+    currentTime_ += eng::Time::DeltaTime();
+    return currentTime_;
+}
+
+}  // namespace vindle

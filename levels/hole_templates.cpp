@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/item_catalogue.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/core/json.hpp"
 #include "engine/physics/circle_collider_2d.hpp"
@@ -130,15 +131,13 @@ void Register(HoleMaterials materials) {
         if (!materials.flag)
             materials.flag = std::move(made.flag);
     }
-    eng::Templates::Register(std::string(kTargetHole),
-                             [materials](SceneObject& root, const Json& data) {
-                                 BuildHole(root, data, HoleType::Target, materials);
-                             });
-    for (std::string_view trap :
-         {kTrapHoleSmall, kTrapHoleMedium, kTrapHoleLarge, kTrapHoleVeryLarge}) {
-        eng::Templates::Register(std::string(trap),
-                                 [materials](SceneObject& root, const Json& data) {
-                                     BuildHole(root, data, HoleType::Trap, materials);
+    for (const ItemKind& kind : ItemCatalogue::All()) {
+        if (kind.category != ItemCategory::Holes)
+            continue;
+        const HoleType type = kind.templatePath == kTargetHole ? HoleType::Target : HoleType::Trap;
+        eng::Templates::Register(std::string(kind.templatePath),
+                                 [materials, type](SceneObject& root, const Json& data) {
+                                     BuildHole(root, data, type, materials);
                                  });
     }
 }

@@ -20,6 +20,7 @@
 #include <array>
 #include <string_view>
 
+#include "core/item_catalogue.hpp"
 #include "engine/render/material.hpp"
 
 namespace vindle::HoleTemplates {
@@ -36,18 +37,24 @@ struct HoleMaterials {
 /// New materials with the holes' default look (a dark inside, a white rim, a white cloth).
 HoleMaterials CreateMaterials();
 
-inline constexpr std::string_view kTargetHole = "Holes/TargetHole";
-inline constexpr std::string_view kTrapHoleSmall = "Holes/TrapHoleSmall";
-inline constexpr std::string_view kTrapHoleMedium = "Holes/TrapHoleMedium";
-inline constexpr std::string_view kTrapHoleLarge = "Holes/TrapHoleLarge";
-inline constexpr std::string_view kTrapHoleVeryLarge = "Holes/TrapHoleVeryLarge";
+// The catalogue's hole templates by name.
+inline constexpr std::string_view kTargetHole = ItemCatalogue::Find("TargetHole")->templatePath;
+inline constexpr std::string_view kTrapHoleSmall =
+    ItemCatalogue::Find("TrapHoleSmall")->templatePath;
+inline constexpr std::string_view kTrapHoleMedium =
+    ItemCatalogue::Find("TrapHoleMedium")->templatePath;
+inline constexpr std::string_view kTrapHoleLarge =
+    ItemCatalogue::Find("TrapHoleLarge")->templatePath;
+inline constexpr std::string_view kTrapHoleVeryLarge =
+    ItemCatalogue::Find("TrapHoleVeryLarge")->templatePath;
 
 /// Every hole template, the target first and the traps from small to very large.
 inline constexpr std::array<std::string_view, 5> kAll = {
     kTargetHole, kTrapHoleSmall, kTrapHoleMedium, kTrapHoleLarge, kTrapHoleVeryLarge};
 
-/// Registers them with eng::Templates; every hole built from them afterwards draws with
-/// `materials` (a missing one is made with the default look).
+/// Registers the template of every hole of the item catalogue with eng::Templates (the target,
+/// and traps for the others); every hole built from them afterwards draws with `materials` (a
+/// missing one is made with the default look).
 void Register(HoleMaterials materials = {});
 
 }  // namespace vindle::HoleTemplates

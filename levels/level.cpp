@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/contact_contracts.hpp"
+#include "core/item_catalogue.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/component_registry.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -19,8 +20,6 @@
 namespace vindle {
 
 namespace {
-
-constexpr std::array<std::string_view, 3> kTemplateFolders = {"Holes", "Items", "Obstacles"};
 
 // Binds a behaviour to its stored parameters and puts it in its start state.
 void InitializeBehavior(LevelObjectBehaviorBase& behavior, const ParameterTable& parameters) {
@@ -123,8 +122,9 @@ LevelObjectBase* Level::SpawnWithoutPool(const LevelObjectData& record, LevelRoo
     eng::Template* prefab = eng::Templates::Find(record.category + "/" + record.name);
     // A record whose category names no folder ("Thorn") is looked for the way the pool finds
     // it, so that opening and saving a level in the editor keeps it.
-    for (std::size_t i = 0; !prefab && i < kTemplateFolders.size(); ++i)
-        prefab = eng::Templates::Find(std::string(kTemplateFolders[i]) + "/" + record.name);
+    for (std::size_t i = 0; !prefab && i < kItemCategories.size(); ++i)
+        prefab = eng::Templates::Find(std::string(CategoryFolder(kItemCategories[i])) + "/" +
+                                      record.name);
     if (!prefab) {
         eng::Log::Error("Level '{}': no template for object '{}'; it is left out", data_->name,
                         record.name);

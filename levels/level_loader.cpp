@@ -1,12 +1,11 @@
 #include "levels/level_loader.hpp"
 
-#include <algorithm>
-#include <array>
 #include <exception>
 #include <optional>
 #include <stdexcept>
 
 #include "core/contact_contracts.hpp"
+#include "core/item_catalogue.hpp"
 #include "core/parameter_writer.hpp"
 #include "core/vindle_consts.hpp"
 #include "engine/platform/files.hpp"
@@ -18,18 +17,6 @@
 
 namespace vindle {
 namespace {
-
-// The jet pack's template is spelled "Jetpack"; the sets match template names, not classes.
-constexpr std::array<std::string_view, 13> kItems = {
-    "Key",       "Lock", "Portal",     "Propeller", "LockedTarget", "Jetpack", "Fan",
-    "LevelText", "Coin", "CheckPoint", "Slingshot", "Cannon",       "Bumper",
-};
-constexpr std::array<std::string_view, 5> kObstacles = {"Peg", "FixedPeg", "Laser", "Missile",
-                                                        "Barrier"};
-
-bool Contains(const auto& set, std::string_view name) {
-    return std::find(set.begin(), set.end(), name) != set.end();
-}
 
 struct PoolState {
     std::shared_ptr<LevelObjectPool> shared;
@@ -73,12 +60,9 @@ void CaptureBehaviors(const eng::SceneObject& object, std::optional<PairedTarget
 
 std::string_view LevelLoader::GetCategoryForObject(std::string_view objectName) {
     if (objectName.find("Hole") != std::string_view::npos)
-        return "Holes";
-    if (Contains(kItems, objectName))
-        return "Items";
-    if (Contains(kObstacles, objectName))
-        return "Obstacles";
-    return "";
+        return CategoryFolder(ItemCategory::Holes);
+    const ItemKind* kind = ItemCatalogue::Find(objectName);
+    return kind ? CategoryFolder(kind->category) : "";
 }
 
 void LevelLoader::InitialisePool() {

@@ -28,8 +28,8 @@ namespace vindle {
 class LevelLoader {
 public:
     /// Template folder of a template name, first match wins: a name containing "Hole" is in
-    /// "Holes", the item names in "Items", the obstacle names in "Obstacles", any other name
-    /// (for example "Thorn" or "Cutter") in none: "". Exact and case-sensitive.
+    /// "Holes", a kind of the item catalogue (core/item_catalogue.hpp) in its category's folder,
+    /// any other name (for example "Thorn" or "Cutter") in none: "". Exact and case-sensitive.
     static std::string_view GetCategoryForObject(std::string_view objectName);
 
     /// The level editor's parameter writer (levels/parameter_writer.hpp).

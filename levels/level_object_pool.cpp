@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/item_catalogue.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/templates.hpp"
@@ -16,8 +17,6 @@
 namespace vindle {
 
 namespace {
-
-constexpr std::array<std::string_view, 3> kTemplateFolders = {"Holes", "Items", "Obstacles"};
 
 bool CarriesBehaviors(const LevelObjectBase& levelObject) {
     for (const auto& behavior : levelObject.AttachedBehaviors()) {
@@ -35,8 +34,8 @@ LevelObjectPool::LevelObjectPool(std::span<const ObjectPoolCapacity> capacities)
     rootObject_ = &poolRoot;
     rootDestroyed_ = poolRoot.OnDestroyed.Add([this] { rootObject_.Reset(); });
 
-    for (std::string_view folder : kTemplateFolders) {
-        for (eng::Template* prefab : eng::Templates::LoadAll(folder)) {
+    for (ItemCategory category : kItemCategories) {
+        for (eng::Template* prefab : eng::Templates::LoadAll(CategoryFolder(category))) {
             const std::string_view name = prefab->Name();
             std::string key = PoolKey(LevelLoader::GetCategoryForObject(name), name);
             if (poolTable_.contains(key))

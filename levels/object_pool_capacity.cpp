@@ -36,7 +36,8 @@ int GetPoolCapacity(std::span<const ObjectPoolCapacity> capacities, std::string_
         if (entry.prefabName == prefabName)
             return entry.capacity;
     }
-    return kDefaultPoolCapacity;
+    const ItemKind* kind = ItemCatalogue::Find(prefabName);
+    return kind ? kind->poolCapacity : kDefaultPoolCapacity;
 }
 
 std::vector<ObjectPoolCapacity> ReadObjectPoolCapacities(std::string_view json,

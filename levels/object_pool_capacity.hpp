@@ -4,14 +4,16 @@
 //
 //     {"objectPoolCapacities": [{"prefabName": "Coin", "capacity": 20}, ...]}
 //
-// A template without an entry gets kDefaultPoolCapacity; the pool grows past any of them on
-// demand, so these only decide how much is made up front.
+// A template without an entry gets its item catalogue row's capacity, and one without a row
+// kDefaultPoolCapacity; the pool grows past any of them on demand, so these only decide how much
+// is made up front.
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/item_catalogue.hpp"
 #include "engine/core/json.hpp"
 
 namespace vindle {
@@ -22,10 +24,10 @@ struct ObjectPoolCapacity {
     int capacity = 0;
 };
 
-inline constexpr int kDefaultPoolCapacity = 5;
 inline constexpr std::string_view kObjectPoolCapacityResource = "Data/ObjectPoolCapacity";
 
-/// The capacity of the first entry named `prefabName`; kDefaultPoolCapacity when there is none.
+/// The capacity of the first entry named `prefabName`; else its catalogue row's, else
+/// kDefaultPoolCapacity.
 int GetPoolCapacity(std::span<const ObjectPoolCapacity> capacities, std::string_view prefabName);
 
 /// Throws eng::JsonError naming the member at fault, also for a negative capacity.

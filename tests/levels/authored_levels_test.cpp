@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/item_catalogue.hpp"
 #include "core/vindle_consts.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/resources.hpp"
@@ -217,6 +218,32 @@ TEST_F(AuthoredLevelsTest, TheManifestListsCrossableChunksOfEveryDifficulty) {
     for (ChunkDifficulty difficulty : {ChunkDifficulty::Beginner, ChunkDifficulty::Easy,
                                        ChunkDifficulty::Medium, ChunkDifficulty::Hard})
         EXPECT_GE(perDifficulty[difficulty], 2) << eng::EnumToString(difficulty);
+}
+
+TEST_F(AuthoredLevelsTest, EveryStoredObjectIsACatalogueKindInItsFolder) {
+    std::vector<std::string> files;
+    for (int pack = 0; pack < vindle::VindleConsts::LEVEL_PACK_COUNT; ++pack)
+        for (const std::string& name : Pack(pack))
+            files.push_back(name);
+    const std::string manifestName = std::string(vindle::VindleConsts::CHUNKS_FOLDER_NAME) + "/" +
+                                     std::string(vindle::VindleConsts::CHUNK_MANIFEST_FILENAME);
+    const std::optional<std::string> manifest = eng::Resources::LoadText(manifestName);
+    ASSERT_TRUE(manifest);
+    for (const auto& entry :
+         vindle::ReadChunkManifestData(*manifest, manifestName).chunkDifficultyTable)
+        files.push_back(entry.name);
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string resource = LevelLoader::LevelResourcePath(file);
+        const std::optional<std::string> text = eng::Resources::LoadText(resource);
+        ASSERT_TRUE(text);
+        for (const LevelObjectData& object : vindle::ReadLevelData(*text, resource).levelObjects) {
+            const vindle::ItemKind* kind = vindle::ItemCatalogue::Find(object.name);
+            ASSERT_NE(kind, nullptr) << object.name << " is no kind of the item catalogue";
+            EXPECT_EQ(object.category, vindle::CategoryFolder(kind->category)) << object.name;
+        }
+    }
 }
 
 TEST_F(AuthoredLevelsTest, PoolCapacitiesNameTheHoleTemplates) {

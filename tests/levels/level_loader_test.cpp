@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/item_catalogue.hpp"
+
 namespace {
 
 TEST(LevelLoader, CategoryOfATemplateName) {
@@ -30,6 +34,14 @@ TEST(LevelLoader, CategoryOfATemplateName) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(vindle::LevelLoader::GetCategoryForObject(c.name), c.category) << c.name;
+}
+
+TEST(LevelLoader, EveryCatalogueKindIsFiledInItsOwnFolder) {
+    for (const vindle::ItemKind& kind : vindle::ItemCatalogue::All()) {
+        const std::string_view folder = vindle::LevelLoader::GetCategoryForObject(kind.name);
+        EXPECT_EQ(folder, vindle::CategoryFolder(kind.category)) << kind.name;
+        EXPECT_EQ(kind.templatePath, std::string(folder) + "/" + std::string(kind.name));
+    }
 }
 
 }  // namespace

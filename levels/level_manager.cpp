@@ -17,6 +17,7 @@
 #include "persistence/vindle_player_model.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
+#include "play/control_hand_over.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
 
@@ -25,7 +26,6 @@ namespace vindle {
 namespace {
 
 constexpr float kBoardSettleSeconds = 0.25f;
-constexpr float kBallFollowSpeed = 0.5f;
 constexpr std::string_view kFlagTextureProperty = "MainTex";
 /// Template name of the coins a level counts.
 constexpr std::string_view kCoinName = "Coin";
@@ -278,32 +278,7 @@ eng::Routine LevelManager::StartLevelSequence() {
     if (Platform* platform = Platform::Instance())
         platform->EnablePlatformPhysics();
 
-    if (!CoreGameController::CanUseBoosters()) {
-        if (PlayerController* p = PlayerController::Instance())
-            p->EnablePlayerControl();
-        if (Ball* ball = Ball::Instance())
-            ball->EnableBallPhysics();
-    } else if (IBoosterBar* boosters = Contract<IBoosterBar>::Get()) {
-        co_await boosters->InitialiseBoosterContainers();
-    } else {
-        // No booster bar in this scene: nobody else would hand control over.
-        if (PlayerController* p = PlayerController::Instance())
-            p->EnablePlayerControl();
-    }
-
-    IGameMenus::SetGameMenuInteraction(true);
-    CoreGameController::FireEvent(CoreGameController::OnLevelReady, currentLevel_.get());
-    levelReady_ = true;
-    Ball* ball = Ball::Instance();
-    CameraController* camera = CameraController::Instance();
-    if (ball) {
-        ball->StopAllOverrides();
-        ball->BallCameraTarget()->followSpeed = kBallFollowSpeed;
-        if (camera)
-            camera->currentTarget = ball->BallCameraTarget();
-    }
-    if (camera)
-        camera->ReturnControl();
+    co_await HandOverControl(HandOverAfter::LevelStart);
     if (PlayerController* p = PlayerController::Instance())
         p->calculateDistance = endless;
 }

@@ -16,6 +16,7 @@
 #include "feedback/particle_effect_manager.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
+#include "play/control_hand_over.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
 
@@ -37,7 +38,6 @@ constexpr float kBeforeReset = 0.5f;
 constexpr float kReturnSeconds = 0.35f;
 /// The ball stands this far above a checkpoint, and the camera this far above the ball's offset.
 constexpr float kCheckPointLift = 0.7f;
-constexpr float kBallFollowSpeed = 0.5f;
 
 constexpr float kAfterWin = 0.1f;
 constexpr float kAfterRings = 0.15f;
@@ -303,27 +303,7 @@ eng::Routine PlayerController::ResetSequence(BallDeathSource /*deathSource*/) {
         ball->SetIsInteractable(true);
     SetCanControl(false);
 
-    IBoosterBar* boosters = Contract<IBoosterBar>::Get();
-    if (CoreGameController::CanUseBoosters() && boosters) {
-        // The bar hands control back when it closes.
-        co_await boosters->InitialiseBoosterContainers();
-    } else {
-        // Without a bar nobody else would give control back.
-        EnablePlayerControl();
-        if ((ball = Ball::Instance()))
-            ball->EnableBallPhysics();
-    }
-
-    IGameMenus::SetGameMenuInteraction(true);
-    SetLevelReady(true);
-    if ((ball = Ball::Instance())) {
-        ball->StopAllOverrides();
-        ball->BallCameraTarget()->followSpeed = kBallFollowSpeed;
-        if ((camera = CameraController::Instance()))
-            camera->currentTarget = ball->BallCameraTarget();
-    }
-    if ((camera = CameraController::Instance()))
-        camera->ReturnControl();
+    co_await HandOverControl(HandOverAfter::Reset);
 }
 
 // --- the win ------------------------------------------------------------------------------------

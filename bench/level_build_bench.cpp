@@ -33,7 +33,12 @@ public:
     void ParseParameters() override { ReadSerializedParameters(); }
     void OnBallEnter(vindle::Ball& /*ball*/) override {}
     void OnBallStay(vindle::Ball& /*ball*/) override {}
-    VINDLE_SERIALIZED_PARAMETERS(BenchCoin, (slowTime, false), (spin, 0.0f));
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("SlowTime", &BenchCoin::slowTime).Default(false),
+                     eng::Member("Spin", &BenchCoin::spin).Default(0.0f));
+    vindle::SerializedParameterList SerializedParameters() const override {
+        return vindle::SerializedParametersOf<BenchCoin>();
+    }
 };
 
 vindle::LevelData MakeLevel() {

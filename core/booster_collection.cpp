@@ -52,18 +52,4 @@ BoosterCollection& BoosterCollection::FillAmount(int amount) {
     return *this;
 }
 
-void to_json(eng::Json& json, const BoosterCollection& boosters) {
-    json = eng::Json::object();
-    json["HammerAmount"] = boosters.hammerAmount;
-    json["BarrierAmount"] = boosters.barrierAmount;
-    json["MagnetAmount"] = boosters.magnetAmount;
-}
-
-void from_json(const eng::Json& json, BoosterCollection& boosters) {
-    eng::ExpectObject(json);
-    eng::ReadMember(json, "HammerAmount", boosters.hammerAmount);
-    eng::ReadMember(json, "BarrierAmount", boosters.barrierAmount);
-    eng::ReadMember(json, "MagnetAmount", boosters.magnetAmount);
-}
-
 }  // namespace vindle

@@ -2,6 +2,7 @@
 // Booster counts: a member of every level file and of the saved player record.
 
 #include "engine/core/json.hpp"
+#include "engine/core/json_members.hpp"
 
 namespace vindle {
 
@@ -39,10 +40,13 @@ struct BoosterCollection {
     BoosterCollection& FillAmount(int amount);
 
     bool operator==(const BoosterCollection&) const = default;
-};
 
-/// {"HammerAmount": n, "BarrierAmount": n, "MagnetAmount": n}; a missing member keeps its count.
-void to_json(eng::Json& json, const BoosterCollection& boosters);
-void from_json(const eng::Json& json, BoosterCollection& boosters);
+    /// {"HammerAmount": n, "BarrierAmount": n, "MagnetAmount": n}; a missing member keeps its
+    /// count.
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("HammerAmount", &BoosterCollection::hammerAmount),
+                     eng::Member("BarrierAmount", &BoosterCollection::barrierAmount),
+                     eng::Member("MagnetAmount", &BoosterCollection::magnetAmount));
+};
 
 }  // namespace vindle

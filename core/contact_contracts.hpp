@@ -50,7 +50,7 @@ public:
     virtual void OnPlatformExit(Platform& platform) = 0;
 };
 
-/// Parameters that are not plain marked fields; the writer calls it after the marked fields.
+/// Parameters that are not plain stored fields; the writer calls it after the stored fields.
 class ICustomParameterWriter {
 public:
     virtual ~ICustomParameterWriter() = default;

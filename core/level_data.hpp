@@ -13,6 +13,7 @@
 #include "core/booster_collection.hpp"
 #include "core/vindle_utils.hpp"
 #include "engine/core/json.hpp"
+#include "engine/core/json_members.hpp"
 #include "engine/core/math.hpp"
 
 namespace vindle {
@@ -76,6 +77,13 @@ class Transform;
 
 namespace vindle {
 
+/// The member form of a vector in level files: "x,y,z" text (VindleUtils::SerializeVector),
+/// read back from "x,y" or "x,y,z".
+struct VectorTextForm {
+    static eng::Json Write(eng::Vec3 value);
+    static void Read(const eng::Json& json, eng::Vec3& out);
+};
+
 /// Placement of an object. The z of `position` is stored but never applied: an object keeps
 /// the depth of its template.
 struct TransformData {
@@ -91,6 +99,11 @@ struct TransformData {
     /// The transform's world position, its world rotation as angles in [0, 360) and its local
     /// scale.
     static TransformData GetFromTransform(const eng::Transform& transform);
+
+    static constexpr auto kMembers =
+        eng::Members(eng::Member<VectorTextForm>("Position", &TransformData::position),
+                     eng::Member<VectorTextForm>("Scale", &TransformData::scale),
+                     eng::Member<VectorTextForm>("Rotation", &TransformData::rotation));
 };
 
 struct LevelObjectBehaviorData {
@@ -99,6 +112,11 @@ struct LevelObjectBehaviorData {
     /// Full type name, "Gameplay.LevelObjectBehaviors.MovementBehavior".
     std::string name;
     ParameterTable parameters;
+
+    static constexpr auto kMembers = eng::Members(
+        eng::Member("BehaviorTarget", &LevelObjectBehaviorData::behaviorTarget),
+        eng::Member("Name", &LevelObjectBehaviorData::name),
+        eng::Member<eng::JsonObjectForm>("Parameters", &LevelObjectBehaviorData::parameters));
 };
 
 struct LevelObjectData {
@@ -110,6 +128,13 @@ struct LevelObjectData {
     ParameterTable parameters;
     /// Template folder: "Holes", "Items", "Obstacles" or empty.
     std::string category;
+
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("TransformData", &LevelObjectData::transformData),
+                     eng::Member("Name", &LevelObjectData::name),
+                     eng::Member("Behaviors", &LevelObjectData::behaviors),
+                     eng::Member<eng::JsonObjectForm>("Parameters", &LevelObjectData::parameters),
+                     eng::Member("Category", &LevelObjectData::category));
 };
 
 /// What a built level hands out about its file.
@@ -146,6 +171,15 @@ struct LevelData final : IReadOnlyLevelData {
     /// Kept with the file; play never reads it.
     BoosterCollection boosters;
 
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("Type", &LevelData::type), eng::Member("Name", &LevelData::name),
+                     eng::Member("IsChunk", &LevelData::isChunk),
+                     eng::Member("Difficulty", &LevelData::difficulty),
+                     eng::Member("IsTutorial", &LevelData::isTutorial),
+                     eng::Member("TutorialType", &LevelData::tutorialType),
+                     eng::Member("LevelObjects", &LevelData::levelObjects),
+                     eng::Member("Boosters", &LevelData::boosters));
+
     /// The record of a new level in the editor: one screen, nothing placed.
     static LevelData DefaultLevelData(std::string name, bool isChunk);
 
@@ -162,6 +196,9 @@ struct LevelData final : IReadOnlyLevelData {
 /// One level order file: the level names of a pack in play order.
 struct LevelListData {
     std::vector<std::string> levelOrder;
+
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("LevelOrder", &LevelListData::levelOrder));
 };
 
 struct ChunkManifestEntry {
@@ -169,9 +206,19 @@ struct ChunkManifestEntry {
     ChunkDifficulty difficulty = ChunkDifficulty::Beginner;
 };
 
+/// The member form of the chunk table: one object member per chunk, its name to its
+/// difficulty, in the order of the file.
+struct ChunkDifficultyTableForm {
+    static eng::Json Write(const std::vector<ChunkManifestEntry>& table);
+    static void Read(const eng::Json& json, std::vector<ChunkManifestEntry>& out);
+};
+
 /// The chunk manifest file: every chunk's difficulty, in the order of the file.
 struct ChunkManifestData {
     std::vector<ChunkManifestEntry> chunkDifficultyTable;
+
+    static constexpr auto kMembers = eng::Members(eng::Member<ChunkDifficultyTableForm>(
+        "ChunkDifficultyTable", &ChunkManifestData::chunkDifficultyTable));
 };
 
 // Reading and writing whole files. Readers throw eng::JsonError naming the member at fault,
@@ -189,18 +236,5 @@ std::string WriteLevelListData(const LevelListData& data, bool indented);
 ChunkManifestData ReadChunkManifestData(std::string_view json,
                                         std::string_view source = "chunk manifest");
 std::string WriteChunkManifestData(const ChunkManifestData& data, bool indented);
-
-void to_json(eng::Json& json, const TransformData& data);
-void from_json(const eng::Json& json, TransformData& data);
-void to_json(eng::Json& json, const LevelObjectBehaviorData& data);
-void from_json(const eng::Json& json, LevelObjectBehaviorData& data);
-void to_json(eng::Json& json, const LevelObjectData& data);
-void from_json(const eng::Json& json, LevelObjectData& data);
-void to_json(eng::Json& json, const LevelData& data);
-void from_json(const eng::Json& json, LevelData& data);
-void to_json(eng::Json& json, const LevelListData& data);
-void from_json(const eng::Json& json, LevelListData& data);
-void to_json(eng::Json& json, const ChunkManifestData& data);
-void from_json(const eng::Json& json, ChunkManifestData& data);
 
 }  // namespace vindle

@@ -11,7 +11,7 @@ void ParameterWriter::UpdateParametersFromLevelObject(const eng::Component& obje
         table = ParameterTable::object();
     if (const auto* marked = dynamic_cast<const ISerializedParameters*>(&object)) {
         for (const SerializedParameter& parameter : marked->SerializedParameters())
-            table[VindleUtils::SanitizeName(parameter.name)] = parameter.text(object);
+            table[std::string(parameter.name)] = parameter.text(object);
     }
     if (const auto* writer = dynamic_cast<const ICustomParameterWriter*>(&object))
         writer->WriteCustomParameter(table);

@@ -1,33 +1,41 @@
 #pragma once
 // Stored parameters: the fields of a level object or behaviour that a level file keeps.
 //
-// A class marks them once, after declaring them, as (field, default) pairs in field order:
+// A class declares them as its member table (eng::Members), each member with its stored name
+// and its default, and hands the table out through SerializedParameters:
 //
 //     float rotationSpeed = 0;
 //     bool alwaysActive = false;
-//     VINDLE_SERIALIZED_PARAMETERS(Laser, (rotationSpeed, 0.0f), (alwaysActive, false));
+//     static constexpr auto kMembers = eng::Members(
+//         eng::Member("RotationSpeed", &Laser::rotationSpeed).Default(0.0f),
+//         eng::Member("AlwaysActive", &Laser::alwaysActive).Default(false));
+//     SerializedParameterList SerializedParameters() const override {
+//         return SerializedParametersOf<Laser>();
+//     }
 //
-// The same list serves both ways. ReadSerializedParameters sets every marked field from a
-// parameter table, the default standing in for a missing or unreadable value (never the
-// field's current value: a pooled object would carry one level's settings into the next).
-// The level editor's writer (LevelLoader::UpdateParametersFromLevelObject) turns the fields
-// back into text. A field is stored under its name with the first letter upper-cased.
+// The same table serves both ways. ReadSerializedParameters sets every field from a parameter
+// table, the default standing in for a missing or unreadable value (never the field's current
+// value: a pooled object would carry one level's settings into the next). The level editor's
+// writer (LevelLoader::UpdateParametersFromLevelObject) turns the fields back into text.
 // Field types: bool, int, float, eng::Vec3, std::string and enumerations with eng::EnumNames.
-// A default with commas goes in parentheses, not braces: (direction, eng::Vec3(0, 1, 0)).
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "core/vindle_utils.hpp"
+#include "engine/core/json_members.hpp"
 #include "engine/scene/component.hpp"
 
 namespace vindle {
 
-/// One marked field of some component class.
+/// One stored field of some component class.
 struct SerializedParameter {
-    /// The field's name as declared.
+    /// The key it is stored under.
     std::string_view name;
     /// The field's value as stored text.
     std::string (*text)(const eng::Component& object);
@@ -37,64 +45,58 @@ struct SerializedParameter {
 
 using SerializedParameterList = std::span<const SerializedParameter>;
 
-/// Implemented through VINDLE_SERIALIZED_PARAMETERS; a class without marked fields has none.
+/// Implemented through SerializedParametersOf; a class without stored fields has none.
 class ISerializedParameters {
 public:
     virtual ~ISerializedParameters() = default;
-    /// The marked fields of the object's class, in field order.
+    /// The stored fields of the object's class, in table order.
     virtual SerializedParameterList SerializedParameters() const { return {}; }
 };
 
-/// Sets every marked field of `object` from `table` (none: every field takes its default).
+/// Sets every stored field of `object` from `table` (none: every field takes its default).
 inline void ReadSerializedParameters(eng::Component& object, const ParameterTable* table) {
     if (const auto* marked = dynamic_cast<const ISerializedParameters*>(&object))
         for (const SerializedParameter& parameter : marked->SerializedParameters())
             parameter.read(object, table);
 }
 
+namespace detail {
+
+template <class Class, std::size_t I>
+constexpr const auto& StoredMember() {
+    return std::get<I>(Class::kMembers.members);
+}
+
+template <class Class, std::size_t I>
+std::string ParameterText(const eng::Component& object) {
+    return VindleUtils::GetFromObject(
+        StoredMember<Class, I>().Of(static_cast<const Class&>(object)));
+}
+
+template <class Class, std::size_t I>
+void ReadParameter(eng::Component& object, const ParameterTable* table) {
+    const auto& member = StoredMember<Class, I>();
+    member.Of(static_cast<Class&>(object)) =
+        VindleUtils::GetValue(member.name, table, member.MakeDefault());
+}
+
+template <class Class, std::size_t... I>
+SerializedParameterList SerializedParameterArray(std::index_sequence<I...>) {
+    static_assert((std::remove_cvref_t<decltype(StoredMember<Class, I>())>::kHasDefault && ...),
+                  "every stored parameter needs a default");
+    static constexpr SerializedParameter kList[] = {
+        {StoredMember<Class, I>().name, &ParameterText<Class, I>, &ReadParameter<Class, I>}...};
+    return kList;
+}
+
+}  // namespace detail
+
+/// The stored fields of `Class`, from its member table. The object handed to them must be a
+/// `Class`.
+template <class Class>
+SerializedParameterList SerializedParametersOf() {
+    return detail::SerializedParameterArray<Class>(
+        std::make_index_sequence<std::remove_cvref_t<decltype(Class::kMembers)>::kSize>());
+}
+
 }  // namespace vindle
-
-// The list must belong to the object's own class: entries cast the object to `Class`.
-#define VINDLE_DETAIL_PARAMETER(Class, field, defaultValue)                                       \
-    ::vindle::SerializedParameter{                                                                \
-        #field,                                                                                   \
-        [](const ::eng::Component& object) -> std::string {                                       \
-            return ::vindle::VindleUtils::GetFromObject(static_cast<const Class&>(object).field); \
-        },                                                                                        \
-        [](::eng::Component& object, const ::vindle::ParameterTable* table) {                     \
-            auto& value = static_cast<Class&>(object).field;                                      \
-            using Value = std::remove_cvref_t<decltype(value)>;                                   \
-            value = ::vindle::VindleUtils::GetValue<Value>(                                       \
-                ::vindle::VindleUtils::SanitizeName(#field), table, Value(defaultValue));         \
-        }},
-
-#define VINDLE_DETAIL_STRIP(...) __VA_ARGS__
-#define VINDLE_DETAIL_APPLY(macro, ...) macro(__VA_ARGS__)
-#define VINDLE_DETAIL_ENTRY(Class, pair) \
-    VINDLE_DETAIL_APPLY(VINDLE_DETAIL_PARAMETER, Class, VINDLE_DETAIL_STRIP pair)
-
-// One entry per (field, default) pair, up to 40 of them.
-#define VINDLE_DETAIL_PARENS ()
-#define VINDLE_DETAIL_EXPAND(...) \
-    VINDLE_DETAIL_EXPAND3(VINDLE_DETAIL_EXPAND3(VINDLE_DETAIL_EXPAND3(__VA_ARGS__)))
-#define VINDLE_DETAIL_EXPAND3(...) \
-    VINDLE_DETAIL_EXPAND2(VINDLE_DETAIL_EXPAND2(VINDLE_DETAIL_EXPAND2(__VA_ARGS__)))
-#define VINDLE_DETAIL_EXPAND2(...) \
-    VINDLE_DETAIL_EXPAND1(VINDLE_DETAIL_EXPAND1(VINDLE_DETAIL_EXPAND1(__VA_ARGS__)))
-#define VINDLE_DETAIL_EXPAND1(...) __VA_ARGS__
-#define VINDLE_DETAIL_FOR_EACH(Class, ...) \
-    __VA_OPT__(VINDLE_DETAIL_EXPAND(VINDLE_DETAIL_FOR_EACH_STEP(Class, __VA_ARGS__)))
-#define VINDLE_DETAIL_FOR_EACH_STEP(Class, pair, ...) \
-    VINDLE_DETAIL_ENTRY(Class, pair)                  \
-    __VA_OPT__(VINDLE_DETAIL_FOR_EACH_AGAIN VINDLE_DETAIL_PARENS(Class, __VA_ARGS__))
-#define VINDLE_DETAIL_FOR_EACH_AGAIN() VINDLE_DETAIL_FOR_EACH_STEP
-
-/// Marks fields of `Class` as stored parameters; see the top of this file. Goes inside the
-/// class body, after the fields, in any access section.
-#define VINDLE_SERIALIZED_PARAMETERS(Class, ...)                                   \
-    ::vindle::SerializedParameterList SerializedParameters() const override {      \
-        static constexpr ::vindle::SerializedParameter kSerializedParameters[] = { \
-            VINDLE_DETAIL_FOR_EACH(Class, __VA_ARGS__)};                           \
-        return kSerializedParameters;                                              \
-    }                                                                              \
-    static_assert(true, "")

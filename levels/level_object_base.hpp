@@ -104,7 +104,7 @@ protected:
 
     /// The tuning data cached at start; none before it or without a hub.
     const GlobalGameData* GameData() const { return gameData_.get(); }
-    /// Sets the marked fields from this object's parameters.
+    /// Sets the stored fields from this object's parameters.
     void ReadSerializedParameters() { vindle::ReadSerializedParameters(*this, Parameters()); }
 
     /// The hub's scene instance, cached at start.

@@ -103,9 +103,9 @@ void HigherBoosters::operator()(std::optional<BoosterCollection>& out,
     const BoosterCollection l = local.value_or(BoosterCollection{});
     const BoosterCollection r = other.value_or(BoosterCollection{});
     BoosterCollection merged;
-    merged.magnetAmount = TakeHigherInt(l.magnetAmount, r.magnetAmount);
-    merged.hammerAmount = TakeHigherInt(l.hammerAmount, r.hammerAmount);
-    merged.barrierAmount = TakeHigherInt(l.barrierAmount, r.barrierAmount);
+    eng::ForEachMember(BoosterCollection::kMembers, [&](const auto& count) {
+        count.Of(merged) = TakeHigherInt(count.Of(l), count.Of(r));
+    });
     out = merged;
 }
 

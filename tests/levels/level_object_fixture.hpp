@@ -1,5 +1,5 @@
 #pragma once
-// Level objects for tests: one with a marked field of every kind and a configurable scale rule,
+// Level objects for tests: one with a stored field of every kind and a configurable scale rule,
 // a paired one whose ends are its children "First" and "Second", and a counting behaviour.
 
 #include <string>
@@ -52,8 +52,15 @@ public:
     const GlobalGameData* Tuning() const { return GameData(); }
     CoreGameController* Hub() const { return coreGameController.Get(); }
 
-    VINDLE_SERIALIZED_PARAMETERS(Sample, (speed, 1.5f), (slowTime, true), (heading, Heading::Down),
-                                 (direction, eng::Vec3(0, 1, 0)), (text, ""));
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("Speed", &Sample::speed).Default(1.5f),
+                     eng::Member("SlowTime", &Sample::slowTime).Default(true),
+                     eng::Member("Heading", &Sample::heading).Default(Heading::Down),
+                     eng::Member("Direction", &Sample::direction).Default(eng::Vec3(0, 1, 0)),
+                     eng::Member("Text", &Sample::text).Default(""));
+    SerializedParameterList SerializedParameters() const override {
+        return SerializedParametersOf<Sample>();
+    }
 };
 
 class Span : public PairedLevelObject {
@@ -69,7 +76,10 @@ public:
     void OnBallEnter(Ball& /*ball*/) override {}
     void OnBallStay(Ball& /*ball*/) override {}
 
-    VINDLE_SERIALIZED_PARAMETERS(Span, (width, 1.0f));
+    static constexpr auto kMembers = eng::Members(eng::Member("Width", &Span::width).Default(1.0f));
+    SerializedParameterList SerializedParameters() const override {
+        return SerializedParametersOf<Span>();
+    }
 
 private:
     eng::Transform& End(std::string_view name) const { return *GetTransform().Find(name); }
@@ -81,7 +91,11 @@ public:
     float movementSpeed = 0;
     void ResetBehavior() override { ++resets; }
 
-    VINDLE_SERIALIZED_PARAMETERS(CountingBehavior, (movementSpeed, 0.0f));
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("MovementSpeed", &CountingBehavior::movementSpeed).Default(0.0f));
+    SerializedParameterList SerializedParameters() const override {
+        return SerializedParametersOf<CountingBehavior>();
+    }
 };
 
 /// A record at `position` with the given parameters (a JSON object text, or "" for none).

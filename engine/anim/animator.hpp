@@ -6,7 +6,14 @@
 // checked once per frame in the animate phase, before the clip steps, in the order the
 // transitions were added, and at most one transition is taken per frame. A trigger no
 // transition can use yet stays set until one can or ResetTrigger clears it, also while the
-// object is inactive. Becoming active and enabled enters the default state.
+// object is inactive. Becoming active and enabled enters the default state. A transition may
+// also ask for a bool parameter to have a value; bools keep their values across activations.
+//
+// Authored form (LoadStates), as template data carries it:
+//   { "states": [ {"name": "Idle"}, {"name": "Up", "clip": "Peg_Up"} ],
+//     "default": "Idle",
+//     "transitions": [ {"from": "*", "trigger": "PopUp", "to": "Up",
+//                       "when": "FromLeft", "is": false} ] }
 
 #include <memory>
 #include <string>
@@ -16,6 +23,7 @@
 #include "engine/anim/animation_clip.hpp"
 #include "engine/anim/animation_system.hpp"
 #include "engine/anim/clip_player.hpp"
+#include "engine/core/json.hpp"
 #include "engine/scene/component.hpp"
 
 namespace eng {
@@ -32,12 +40,23 @@ public:
     bool AddState(std::string name, std::string_view clipName);
     /// Both states must exist (else logged and ignored); the trigger is made on first mention.
     void AddTransition(std::string_view from, std::string_view trigger, std::string_view to);
+    /// As above, taken only while the bool `condition` is `value`.
+    void AddTransition(std::string_view from, std::string_view trigger, std::string_view to,
+                       std::string_view condition, bool value);
     /// The first state added, unless set.
     void SetDefaultState(std::string_view name);
 
     /// Logs a warning, once per name, for a trigger no transition uses.
     void SetTrigger(std::string_view name);
     void ResetTrigger(std::string_view name);
+    /// False for a bool never set.
+    bool GetBool(std::string_view name) const;
+    void SetBool(std::string_view name, bool value);
+
+    /// Adds the states and transitions of the authored form above; clips come from
+    /// AnimationClips::Find. Throws JsonError naming the member for anything unusable (a clip
+    /// that does not exist, a transition to a state not listed).
+    void LoadStates(const Json& data);
 
     /// The current state's name; empty before the first activation.
     std::string_view CurrentState() const;
@@ -60,16 +79,27 @@ private:
         int from;  // -1: any state
         int trigger;
         int to;
+        int condition = -1;  // a bool, or -1
+        bool value = true;
+    };
+    struct Bool {
+        std::string name;
+        bool value = false;
     };
 
     void AnimateStep(float dt) override;
     void Enter(int state);
     int StateIndex(std::string_view name) const;
     int TriggerIndex(std::string_view name) const;
+    int BoolIndex(std::string_view name) const;
+    int MakeBool(std::string_view name);
+    bool AddTransitionAt(std::string_view from, std::string_view trigger, std::string_view to,
+                         int condition, bool value);
 
     std::vector<State> states_;
     std::vector<Trigger> triggers_;
     std::vector<Transition> transitions_;
+    std::vector<Bool> bools_;
     std::vector<std::string> warned_;
     int default_ = 0;
     int current_ = -1;

@@ -93,3 +93,69 @@ TEST_F(AnimatorTest, UnknownNamesAreReported) {
     animator->SetDefaultState("Nowhere");
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "no state 'Nowhere'"), 1);
 }
+
+TEST_F(AnimatorTest, BoolConditionChoosesBetweenTransitionsOfOneTrigger) {
+    // A peg that rises from its own side: the same trigger, two states, a bool between them.
+    animator->AddState("FromLeft", Clip("FromLeft", AnimationCurve::Constant(0, 0.1f, -1)));
+    animator->AddTransition("Hidden", "Rise", "FromLeft", "Left", true);
+    animator->AddTransition("Hidden", "Rise", "Shown", "Left", false);
+    EXPECT_FALSE(animator->GetBool("Left"));
+
+    animator->SetBool("Left", true);
+    animator->SetTrigger("Rise");
+    Frames(1);
+    EXPECT_EQ(animator->CurrentState(), "FromLeft");
+
+    // The bool outlives a deactivation; the default state comes back.
+    object.SetActive(false);
+    object.SetActive(true);
+    EXPECT_TRUE(animator->GetBool("Left"));
+    animator->SetBool("Left", false);
+    animator->SetTrigger("Rise");
+    Frames(1);
+    EXPECT_EQ(animator->CurrentState(), "Shown");
+}
+
+TEST_F(AnimatorTest, LoadsAuthoredStatesAndRefusesWhatItCannotUse) {
+    Clip("Grow", AnimationCurve::Linear(0, 0, 0.25f, 1));
+    SceneObject& other = CreateObject("Hole");
+    auto& loaded = other.AddComponent<Animator>();
+    loaded.LoadStates(Json::parse(R"({
+        "states": [ {"name": "Idle"}, {"name": "Up", "clip": "Grow"} ],
+        "default": "Idle",
+        "transitions": [ {"from": "*", "trigger": "Show", "to": "Up", "when": "Open", "is": true} ]
+    })"));
+    Frames(1);
+    EXPECT_EQ(loaded.CurrentState(), "Idle");
+    loaded.SetTrigger("Show");
+    Frames(2);
+    EXPECT_EQ(loaded.CurrentState(), "Idle");  // waits for its condition
+    loaded.SetBool("Open", true);
+    Frames(1);
+    EXPECT_EQ(loaded.CurrentState(), "Up");
+
+    const struct {
+        const char* data;
+        const char* says;
+    } bad[] = {
+        {R"({"states": [ {"name": "Up", "clip": "NoSuchClip"} ]})", "NoSuchClip"},
+        {R"({"states": [ {"clip": "Grow"} ]})", "name"},
+        {R"({"states": [ {"name": "Up"} ], "default": "Down"})", "Down"},
+        {R"({"states": [ {"name": "Up"} ],
+             "transitions": [ {"from": "Up", "trigger": "Hide", "to": "Gone"} ]})",
+         "Gone"},
+        {R"({"states": {"name": "Up"}})", "states"},
+        {R"([])", "object"},
+    };
+    for (const auto& c : bad) {
+        SceneObject& target = CreateObject("Bad");
+        auto& animatorOfBad = target.AddComponent<Animator>();
+        try {
+            animatorOfBad.LoadStates(Json::parse(c.data));
+            ADD_FAILURE() << c.data << " was accepted";
+        } catch (const JsonError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+                << c.data << ": " << e.what();
+        }
+    }
+}

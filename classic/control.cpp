@@ -210,12 +210,12 @@ void Control::GetLevels() {
     eng::Log::Info("Loaded levels from Resources");
     try {
         levels = ParseLevelEditorLevels(json);
+        if (levels.levels.empty())
+            eng::Log::Error("Classic levels: the list has no levels; nothing can be played");
     } catch (const eng::JsonError& e) {
         eng::Log::Error("Classic levels: not a level list: {}", e.what());
         levels = {};
     }
-    if (levels.levels.empty())
-        eng::Log::Error("Classic levels: the list has no levels; nothing can be played");
     GenerateLevelsScreen(levels.levels.size());
     eng::Log::Info("Loaded levels {} from Resources", levels.levels.size());
 }

@@ -112,10 +112,13 @@ void BuildBall(SceneObject& root, const Json& data) {
     eng::Rigidbody2D& body = Body(bodyObject, data, 1);
     auto& collider = bodyObject.AddComponent<eng::CircleCollider2D>();
     collider.SetRadius(radius);
+    // The pictures, not the ball's object, grow and shrink: the body moves away from the
+    // object during play, and scaling the object would move the body with it.
     SceneObject& picture = Child(bodyObject, "Picture");
+    picture.GetTransform().SetLocalScale({});
     eng::SpriteRenderer& renderer =
         Picture(picture, Sprite::Circle(radius * 2), Colour(data, Color::White()), kOrderBall);
-    SceneObject& mark = Child(bodyObject, "Mark", {0, radius * 0.5f, 0});
+    SceneObject& mark = Child(picture, "Mark", {0, radius * 0.5f, 0});
     Picture(mark, Sprite::Circle(radius * 0.5f), {0.2f, 0.2f, 0.25f, 1}, kOrderBall + 1);
 
     auto& ball = root.AddComponent<BallBehaviour>();
@@ -247,10 +250,13 @@ T& BuildExtraBall(SceneObject& root, const Json& data, std::string_view path, co
     eng::Rigidbody2D& body = Body(bodyObject, data, 0.5f);
     auto& collider = bodyObject.AddComponent<eng::CircleCollider2D>();
     collider.SetRadius(radius);
+    // As for the player ball, the pictures are what the appearance grows.
     SceneObject& bottom = Child(bodyObject, "Bottom");
+    bottom.GetTransform().SetLocalScale({});
     eng::SpriteRenderer& bottomPicture =
         Picture(bottom, Sprite::Circle(radius * 2), colour, kOrderBall);
     SceneObject& top = Child(root, "Top", {0, 0.1f, 0});
+    top.GetTransform().SetLocalScale({});
     Picture(top, Sprite::Circle(radius), {1, 1, 1, 0.6f}, kOrderBall + 1);
 
     auto& ball = root.AddComponent<T>();
@@ -273,6 +279,7 @@ void BuildSmallBall(SceneObject& root, const Json& data) {
     auto& ball = BuildExtraBall<SmallBallBehaviour>(root, data, kSmallBall, "Small", 0.2f,
                                                     {0.6f, 0.6f, 0.7f, 1});
     SceneObject& skull = Child(ball.body->GetSceneObject(), "Skull");
+    skull.GetTransform().SetLocalScale({});
     Picture(skull, Sprite::Polygon(5, 0.2f), {0.1f, 0.1f, 0.1f, 1}, kOrderBall + 2);
     ball.trSkull = &skull.GetTransform();
 }

@@ -3,7 +3,10 @@
 // it in (with gains varied per try). The first script that completes the level, and completes
 // it again when replayed from its own text, is printed in the engine's script form.
 //
-//   classic_script_search --resources assets LEVEL [TRIES] [SEED]
+//   classic_script_search [--resources DIR] [--too-high] LEVEL [TRIES] [SEED]
+//
+// With --too-high it looks instead for a script that loses the level by lifting the bar, ball
+// and all, past the height limit.
 
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +74,8 @@ public:
         float limit = 12;
         float early = 0.15f;  // stop lifting this far below the hole
     };
-    explicit SteeringHand(Gains gains) : gains_(gains) {}
+    explicit SteeringHand(Gains gains, bool liftForever)
+        : gains_(gains), liftForever_(liftForever) {}
 
     std::string script;
 
@@ -127,7 +131,9 @@ private:
         }
         if (!target)
             return 0;
-        const eng::Vec3 goal = target->GetTransform().Position();
+        // Lifting for ever: a goal far above the middle.
+        const eng::Vec3 goal =
+            liftForever_ ? eng::Vec3{0, 1000, 0} : target->GetTransform().Position();
         float angle = control->platform->GetTransform().EulerAngles().z;
         if (angle > 180)
             angle -= 360;
@@ -142,18 +148,51 @@ private:
     }
 
     Gains gains_;
+    bool liftForever_;
     int frame_ = 0;
     int decidedAt_ = -100;
     int held_ = 0;
 };
 
-bool Steers(int level, eng::Rng& rng, std::string& script) {
+/// Whether the run ends an attempt by the bar's height: the bar past its limit while the ball
+/// still rides it.
+bool LostTooHigh(vindle::classic::ClassicRun& run) {
+    using namespace vindle::classic;
+    while (run.Frame() < kMaxFrames) {
+        run.Step();
+        const Control& control = run.GetControl();
+        if (control.deathCounter == 0)
+            continue;
+        const float barY = control.platform->GetTransform().Position().y;
+        const auto* ball = control.playerBalls.empty() || !control.playerBalls[0]
+                               ? nullptr
+                               : control.playerBalls[0]->GetComponent<BallBehaviour>();
+        return barY - control.maxY > 2.775f && ball && ball->body->Position().y > barY;
+    }
+    return false;
+}
+
+bool Replays(int level, const std::string& script, bool tooHigh, int* frames) {
+    if (!tooHigh)
+        return Wins(level, script, frames);
+    vindle::classic::ClassicRunSettings settings;
+    settings.level = level;
+    settings.touches = std::make_unique<eng::ScriptedInputSource>(script);
+    settings.maxFrames = kMaxFrames;
+    vindle::classic::ClassicRun run(std::move(settings));
+    const bool lost = LostTooHigh(run);
+    if (frames)
+        *frames = run.Frame();
+    return lost;
+}
+
+bool Steers(int level, eng::Rng& rng, std::string& script, bool tooHigh = false) {
     SteeringHand::Gains gains;
     gains.position = rng.Range(1.0f, 6.0f);
     gains.speed = rng.Range(0.0f, 6.0f);
     gains.limit = rng.Range(5.0f, 20.0f);
     gains.early = rng.Range(0.0f, 0.5f);
-    auto hand = std::make_unique<SteeringHand>(gains);
+    auto hand = std::make_unique<SteeringHand>(gains, tooHigh);
     SteeringHand* live = hand.get();
     vindle::classic::ClassicRunSettings settings;
     settings.level = level;
@@ -161,18 +200,33 @@ bool Steers(int level, eng::Rng& rng, std::string& script) {
     settings.maxFrames = kMaxFrames;
     settings.stopAfterLevels = 1;
     vindle::classic::ClassicRun run(std::move(settings));
-    run.Play();
+    bool done = false;
+    if (tooHigh) {
+        done = LostTooHigh(run);
+    } else {
+        run.Play();
+        done = run.LevelsCompleted() >= 1;
+    }
     script = live->script;
-    return run.LevelsCompleted() >= 1;
+    return done;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int argi = 1;
-    if (argi + 1 < argc && std::string(argv[argi]) == "--resources") {
-        eng::Paths::SetResourceRoot(argv[argi + 1]);
-        argi += 2;
+    bool tooHigh = false;
+    for (bool more = true; more;) {
+        more = false;
+        if (argi + 1 < argc && std::string(argv[argi]) == "--resources") {
+            eng::Paths::SetResourceRoot(argv[argi + 1]);
+            argi += 2;
+            more = true;
+        } else if (argi < argc && std::string(argv[argi]) == "--too-high") {
+            tooHigh = true;
+            ++argi;
+            more = true;
+        }
     }
     if (argi >= argc) {
         std::fprintf(stderr,
@@ -187,14 +241,15 @@ int main(int argc, char** argv) {
     eng::Rng rng(seed);
     for (int i = 0; i < tries; ++i) {
         std::string script;
-        if (i % 2 == 0)
+        if (i % 2 == 0 && !tooHigh)
             script = RandomScript(rng);
-        else if (!Steers(level, rng, script))
+        else if (!Steers(level, rng, script, tooHigh))
             continue;
         int frames = 0;
-        if (!Wins(level, script, &frames) || !Wins(level, script, nullptr))
+        if (!Replays(level, script, tooHigh, &frames) || !Replays(level, script, tooHigh, nullptr))
             continue;
-        std::printf("# wins classic level %d in %d frames (try %d)\n%s", level, frames, i + 1,
+        std::printf("# %s classic level %d in %d frames (try %d)\n%s",
+                    tooHigh ? "loses, the bar too high," : "wins", level, frames, i + 1,
                     script.c_str());
         return 0;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "app/classic_runner.hpp"
 #include "app/desktop_game.hpp"
 #include "app/headless_runner.hpp"
 #include "app/options.hpp"
@@ -118,8 +119,12 @@ int main(int argc, char** argv) {
         if (!window)
             std::cerr << "vindle: " << why << "; running headless\n";
     }
-    if (vindle::app::ResolveRunMode(options.mode, window != nullptr) ==
-        vindle::app::RunMode::Windowed)
+    const bool windowed = vindle::app::ResolveRunMode(options.mode, window != nullptr) ==
+                          vindle::app::RunMode::Windowed;
+    if (options.classic)
+        return windowed ? vindle::app::RunClassicWindowed(*window, options)
+                        : vindle::app::RunClassicHeadless(options);
+    if (windowed)
         return RunWindowed(*window, options);
     return vindle::app::RunHeadless(options);
 }

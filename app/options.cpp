@@ -89,6 +89,8 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
     shotOption->needs(frameOption);
     cli.add_flag("--no-platform", o.noPlatform,
                  "Run without the stand-in games service platform (no-op SDK)");
+    cli.add_flag("--classic", o.classic,
+                 "Play the classic game; --level is then its level's number, from 0");
 
     try {
         cli.parse(argc, argv);
@@ -97,6 +99,16 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
                                                                  std::to_string(screenshotFrame) +
                                                                  " comes after the last frame (" +
                                                                  std::to_string(frames) + ")");
+        if (o.classic && !level.empty()) {
+            const auto number = ParseCount(level);
+            if (!number)
+                throw CLI::ValidationError("--level",
+                                           "with --classic it is the classic level's "
+                                           "number (0, 1, ...), not '" +
+                                               level + "'");
+            o.classicLevel = *number;
+            level.clear();
+        }
     } catch (const CLI::ParseError& e) {
         parsed.exit = cli.exit(e, out, err);
         return parsed;

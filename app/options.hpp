@@ -13,6 +13,8 @@
 //   --report FILE                 write a JSON report of the run there
 //   --screenshot-frame N --screenshot FILE   a PNG of frame N (both or neither)
 //   --no-platform                 no stand-in games service platform (no-op SDK)
+//   --classic                     the classic game instead; --level N is then its level's
+//                                 number, from 0
 
 #include <cstdint>
 #include <iosfwd>
@@ -51,6 +53,9 @@ struct Options {
     std::optional<int> screenshotFrame;
     std::string screenshot;
     bool noPlatform = false;
+    /// The classic game, from `classicLevel` of its list.
+    bool classic = false;
+    int classicLevel = 0;
 };
 
 /// What parsing decided. When `exit` is set the run stops at once with that code: help was

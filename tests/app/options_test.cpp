@@ -78,6 +78,12 @@ TEST(Options, ReadsEveryOption) {
 
     EXPECT_EQ(Parse({"--windowed"}).parsed.options.mode, RunMode::Windowed);
     EXPECT_EQ(Parse({"--level", "Level_3"}).parsed.options.level, (LevelChoice{0, 0, "Level_3"}));
+    // The classic game counts its levels on their own.
+    const Options classic = Parse({"--classic", "--level", "4"}).parsed.options;
+    EXPECT_TRUE(classic.classic);
+    EXPECT_EQ(classic.classicLevel, 4);
+    EXPECT_FALSE(classic.level);
+    EXPECT_EQ(Parse({"--classic"}).parsed.options.classicLevel, 0);
     // The last frame may be the one captured.
     EXPECT_FALSE(
         Parse({"--frames", "5", "--screenshot-frame", "5", "--screenshot", "a.png"}).parsed.exit);
@@ -108,6 +114,8 @@ TEST(Options, RefusesALineThatCannotRun) {
         {{"--script", "/no/such/touches.txt"}, "/no/such/touches.txt"},
         {{"--resources", "/no/such/folder"}, "/no/such/folder"},
         {{"--fullscreen"}, "--fullscreen"},
+        {{"--classic", "--level", "0:3"}, "classic level's number"},
+        {{"--classic", "--level", "Level_3"}, "classic level's number"},
     };
     for (const Case& c : cases) {
         const Outcome o = Parse(c.args);

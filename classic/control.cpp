@@ -132,6 +132,7 @@ const eng::MessageTable& Control::Messages() const {
         eng::Message<&Control::HideLevel>("HideLevel"),
         eng::Message<&Control::LastLevelCompleted>("LastLevelCompleted"),
         eng::Message<&Control::ShowGameOver>("ShowGameOver"),
+        eng::Message<&Control::ButtonSkip>("ButtonSkip"),
     };
     static constexpr eng::MessageTable table{entries};
     return table;

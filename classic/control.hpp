@@ -228,6 +228,11 @@ public:
     void ConfirmNextLevel();
     void HideLevel();
     void LastLevelCompleted();
+    /// Leaves the level; its out-run ends with "ShowHome", which the home screen answers.
+    void GoHomeFromLevel();
+    /// The skip button's message: a level can be skipped from its sixth begin on.
+    void ButtonSkip();
+    void HideButtonSkipMessage();
 
     const eng::MessageTable& Messages() const override;
 
@@ -261,6 +266,9 @@ private:
     /// Balls frozen and their animators on, the bar re-centred with its animator on.
     void FreezeBallsAndBar();
     void TerminatePegs();
+    void HidePlayerBallsAndBar();
+    /// The level's out-run, with the counter, ending in `method` (a screen's message).
+    void OutRunTo(const char* method);
     static BallBehaviour* PlayerBallOf(const eng::SceneObject& ball);
     eng::Routine Delayer(float delay, eng::Ref<HexHoleBehaviour> hole);
     eng::Routine ConfirmNextLevelAfter(float delay);

@@ -11,6 +11,7 @@
 #include "classic/home_hole_behaviour.hpp"
 #include "classic/peg_behaviour.hpp"
 #include "classic/platform_behaviour.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/log.hpp"
 #include "engine/routine/waits.hpp"
 #include "engine/scene/transform.hpp"
@@ -218,13 +219,39 @@ void Control::HideLevel() {
         levelController->StartTimer(AnimationType::Out);
 }
 
-void Control::LastLevelCompleted() {
-    // "Level 1" for the next play, as long as the list has one (a one-level list has only 0).
-    const auto count = static_cast<std::int32_t>(levels.levels.size());
-    level = std::min(1, std::max(0, count - 1));
+void Control::GoHomeFromLevel() {
+    if (stage_ != Stages::Level)
+        return;
     SetControlAbility(false);
     TerminatePegs();
     FreezeBallsAndBar();
+    HidePlayerBallsAndBar();
+    SetControlAbility(false);
+    ShowTutorial(level, false, true);
+    vindleLogoGroup->timeOut = 0;
+    madeWithLoveGroup->timeOut = 0;
+    OutRunTo("ShowHome");
+}
+
+void Control::ButtonSkip() {
+    if (gameCanSkipCounter_ <= 5 || !canControl)
+        return;
+    SetGameCanSkipCounter(0);
+    NextLevel(true, false);
+    if (isMute || !buttonHomeAnimator)
+        return;
+    if (auto* click = buttonHomeAnimator->GetSceneObject().GetComponent<eng::AudioSource>())
+        click->Play();
+}
+
+void Control::HideButtonSkipMessage() {
+    if (buttonSkipMessageAnimator)
+        buttonSkipMessageAnimator->SetTrigger("Hide");
+    else
+        eng::Log::Info("The skip hint is gone");
+}
+
+void Control::HidePlayerBallsAndBar() {
     for (const auto& object : playerBalls) {
         const BallBehaviour* ballOf = object ? PlayerBallOf(*object) : nullptr;
         if (ballOf && ballOf->animator)
@@ -232,18 +259,32 @@ void Control::LastLevelCompleted() {
     }
     if (barAnimator)
         barAnimator->SetTrigger("Hide");
+}
+
+void Control::OutRunTo(const char* method) {
+    if (!levelController)
+        return;
+    AnimationGroupController& timeline = *levelController;
+    timeline.receiverOut = &GetSceneObject();
+    timeline.methodNameOut = method;
+    timeline.valueOut = std::nullopt;
+    timeline.AddAnimationGroup(counterGroup);
+    timeline.StartTimer(AnimationType::Out);
+}
+
+void Control::LastLevelCompleted() {
+    // "Level 1" for the next play, as long as the list has one (a one-level list has only 0).
+    const auto count = static_cast<std::int32_t>(levels.levels.size());
+    level = std::min(1, std::max(0, count - 1));
+    SetControlAbility(false);
+    TerminatePegs();
+    FreezeBallsAndBar();
+    HidePlayerBallsAndBar();
     SetControlAbility(false);
     counterGroup->timeOut = 0;
     vindleLogoGroup->timeOut = 0;
     madeWithLoveGroup->timeOut = 0;
-    if (levelController) {
-        AnimationGroupController& timeline = *levelController;
-        timeline.receiverOut = &GetSceneObject();
-        timeline.methodNameOut = "ShowLevelsScreen";
-        timeline.valueOut = std::nullopt;
-        timeline.AddAnimationGroup(counterGroup);
-        timeline.StartTimer(AnimationType::Out);
-    }
+    OutRunTo("ShowLevelsScreen");
 }
 
 }  // namespace vindle::classic

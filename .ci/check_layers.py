@@ -63,6 +63,9 @@ def main():
                 continue
             if folder in beside:
                 ok = target in beside[folder]
+            elif target in beside:
+                # The top of the order, the executable, runs the second game too.
+                ok = folder == order[-1]
             else:
                 ok = target in rank and rank[target] < rank[folder]
             key = (path, f"{target}/{rest}")

@@ -6,7 +6,6 @@
 #include "classic/classic_templates.hpp"
 #include "classic/color_sets.hpp"
 #include "classic/control.hpp"
-#include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
@@ -17,6 +16,7 @@
 #include "engine/scene/template_data.hpp"
 #include "engine/scene/templates.hpp"
 #include "engine/scene/world.hpp"
+#include "feedback/feedback_services.hpp"
 
 namespace vindle::classic {
 
@@ -40,7 +40,17 @@ eng::Animator* Button(std::string_view path) {
 }
 
 ClassicScene Build(const ClassicSceneSettings& settings) {
-    ClassicTemplates::Register(settings.sounds);
+    // The shared feedback services load the sounds and own the mixer the classic plays through.
+    FeedbackOptions feedback;
+    feedback.obstacleSources = 0;
+    feedback.obstacleLoopSources = 0;
+    if (!settings.sounds)
+        feedback.soundFolder.clear();
+    const FeedbackServices services = CreateFeedbackServices(nullptr, feedback);
+    const AudioManager& audio = *services.audio;
+    ClassicTemplates::Register({audio.peg,
+                                audio.tap.audioClips.empty() ? nullptr : audio.tap.audioClips[0],
+                                audio.fxGroup});
 
     eng::Instantiate(Blueprint(ClassicTemplates::kCamera)).SetName("MainCamera");
 
@@ -75,11 +85,11 @@ ClassicScene Build(const ClassicSceneSettings& settings) {
     control.prefTutorialHandsAnimator = &Blueprint(kTutorialHands);
     control.prefAnimController = &Blueprint(kAnimController);
     control.prefDestroyer = &Blueprint(kDestroyer);
-    if (settings.sounds) {
-        control.levelCompleteAudio = eng::LoadAudioClip("Sounds/holeCelebration");
-        control.gameOverAudio = eng::LoadAudioClip("Sounds/fail");
-        control.soundtrackAudio = eng::LoadAudioClip("Sounds/music");
-    }
+    control.levelCompleteAudio = audio.holeCelebration;
+    control.gameOverAudio = audio.fail;
+    control.soundtrackAudio = audio.musicSource ? audio.musicSource->clip : nullptr;
+    control.effectsGroup = audio.fxGroup;
+    control.soundtrackGroup = audio.musicGroup;
     object.SetActive(true);
     return {&control};
 }

@@ -21,7 +21,8 @@ namespace vindle::classic {
 class Control;
 
 struct ClassicSceneSettings {
-    /// Load the sounds; off, the scene is silent (faster tests).
+    /// Load the sounds (through the shared feedback services); off, the scene is silent (faster
+    /// tests).
     bool sounds = true;
 };
 

@@ -16,7 +16,6 @@
 #include "classic/small_ball_behaviour.hpp"
 #include "classic/small_side_ball_behaviour.hpp"
 #include "engine/anim/animator.hpp"
-#include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/physics/box_collider_2d.hpp"
 #include "engine/physics/circle_collider_2d.hpp"
@@ -198,11 +197,7 @@ void BuildDestroyer(SceneObject& root, const Json& data) {
 
 // --- pegs and extra balls -----------------------------------------------------------------------
 
-struct PegSound {
-    eng::AudioClipRef clip;
-};
-
-void BuildPeg(SceneObject& root, const Json& data, const PegSound& sound) {
+void BuildPeg(SceneObject& root, const Json& data, const Sounds& sounds) {
     eng::Animator& animator = Root(root, data);
     const float radius = eng::MemberOr<float>(data, "Radius", 0.25f);
     const Color colour = Colour(data, {0.95f, 0.8f, 0.3f, 1});
@@ -224,7 +219,8 @@ void BuildPeg(SceneObject& root, const Json& data, const PegSound& sound) {
         Picture(down, Sprite::Ring(radius * 2, 0.3f), colour, kOrderHole);
 
     auto& audio = root.AddComponent<eng::AudioSource>();
-    audio.clip = sound.clip;
+    audio.clip = sounds.peg;
+    audio.outputAudioMixerGroup = sounds.effects;
 
     auto& pegOf = root.AddComponent<PegBehaviour>();
     pegOf.upFor = eng::MemberOr<float>(data, "upFor", 0);
@@ -358,8 +354,11 @@ void BuildTutorialHands(SceneObject& root, const Json& data) {
     }
 }
 
-void BuildButton(SceneObject& root, const Json& data, const char* text) {
+void BuildButton(SceneObject& root, const Json& data, const char* text, const Sounds& sounds) {
     Root(root, data);
+    auto& click = root.AddComponent<eng::AudioSource>();
+    click.clip = sounds.click;
+    click.outputAudioMixerGroup = sounds.effects;
     // The first picture: its alpha says whether the button can be used.
     Picture(root, Sprite::RoundedRect({1.6f, 0.8f}, 0.2f), Colour(data, {1, 1, 1, 0.25f}),
             kOrderText - 1);
@@ -383,10 +382,8 @@ void BuildAnimController(SceneObject& root, const Json& /*data*/) {
 
 }  // namespace
 
-void Register(bool sounds) {
-    auto sound = std::make_shared<PegSound>();
-    if (sounds)
-        sound->clip = eng::LoadAudioClip("Sounds/peg");
+void Register(const Sounds& given) {
+    auto sounds = std::make_shared<const Sounds>(given);
     auto reg = [](std::string_view path, eng::Template::Builder builder) {
         eng::Templates::Register(std::string(path), std::move(builder));
     };
@@ -394,7 +391,7 @@ void Register(bool sounds) {
     reg(kBall, BuildBall);
     reg(kHomeHole, BuildHomeHole);
     reg(kHexHole, BuildHexHole);
-    reg(kPeg, [sound](SceneObject& root, const Json& data) { BuildPeg(root, data, *sound); });
+    reg(kPeg, [sounds](SceneObject& root, const Json& data) { BuildPeg(root, data, *sounds); });
     reg(kAntogonistBall, BuildAntogonistBall);
     reg(kSmallBall, BuildSmallBall);
     reg(kSmallSideBall, BuildSmallSideBall);
@@ -407,11 +404,14 @@ void Register(bool sounds) {
     reg(kTutorialHands, BuildTutorialHands);
     reg(kDestroyer, BuildDestroyer);
     reg(kAnimController, BuildAnimController);
-    reg(kButtonHome, [](SceneObject& root, const Json& data) { BuildButton(root, data, "HOME"); });
-    reg(kButtonSkip, [](SceneObject& root, const Json& data) { BuildButton(root, data, "SKIP"); });
-    reg(kButtonSkipMessage, [](SceneObject& root, const Json& data) {
-        BuildButton(root, data, "Skip the level from the sixth try");
-    });
+    const std::pair<std::string_view, const char*> buttons[] = {
+        {kButtonHome, "HOME"},
+        {kButtonSkip, "SKIP"},
+        {kButtonSkipMessage, "Skip the level from the sixth try"}};
+    for (const auto& [path, text] : buttons)
+        reg(path, [sounds, label = text](SceneObject& root, const Json& data) {
+            BuildButton(root, data, label, *sounds);
+        });
 }
 
 }  // namespace vindle::classic::ClassicTemplates

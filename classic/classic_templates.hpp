@@ -9,7 +9,11 @@
 //   "Colour"      [r, g, b, a] of its main pictures (the colour sets rewrite it)
 // and its own values (sizes, masses, the trap hole's "size", the peg's "upFor"/"downFor").
 
+#include <memory>
 #include <string_view>
+
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_mixer.hpp"
 
 namespace vindle::classic::ClassicTemplates {
 
@@ -33,8 +37,14 @@ inline constexpr std::string_view kButtonHome = "Classic/ButtonHome";
 inline constexpr std::string_view kButtonSkip = "Classic/ButtonSkip";
 inline constexpr std::string_view kButtonSkipMessage = "Classic/ButtonSkipMessage";
 
-/// Registers every blueprint; with `sounds`, the pegs' pop sound is loaded once here. Safe to
-/// call again.
-void Register(bool sounds);
+/// What the blueprints' own sources play, and through which group of the mixer.
+struct Sounds {
+    eng::AudioClipRef peg;
+    eng::AudioClipRef click;
+    std::shared_ptr<eng::AudioMixerGroup> effects;
+};
+
+/// Registers every blueprint. Safe to call again.
+void Register(const Sounds& sounds);
 
 }  // namespace vindle::classic::ClassicTemplates

@@ -166,11 +166,13 @@ void Control::Awake() {
 
     eng::SceneObject& self = GetSceneObject();
     auto& effects = self.AddComponent<eng::AudioSource>();
+    effects.outputAudioMixerGroup = effectsGroup;
     as1 = &effects;
     auto& soundtrack = self.AddComponent<eng::AudioSource>();
     soundtrack.loop = true;
     soundtrack.volume = 0;
     soundtrack.clip = soundtrackAudio;
+    soundtrack.outputAudioMixerGroup = soundtrackGroup;
     as2 = &soundtrack;
     if (soundtrackAudio)
         soundtrack.Play();

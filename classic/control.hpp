@@ -24,6 +24,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/anim/message_table.hpp"
 #include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_mixer.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/core/math.hpp"
 #include "engine/input/input_types.hpp"
@@ -97,6 +98,9 @@ public:
     eng::AudioClipRef levelCompleteAudio;
     eng::AudioClipRef gameOverAudio;
     eng::AudioClipRef soundtrackAudio;
+    /// The mixer groups the two sources play through (the shared audio's effects and music).
+    std::shared_ptr<eng::AudioMixerGroup> effectsGroup;
+    std::shared_ptr<eng::AudioMixerGroup> soundtrackGroup;
     /// The colour the camera background eases toward.
     eng::Color backgroundColor;
     /// The in-level skip button; its object carries the picture whose alpha says whether a

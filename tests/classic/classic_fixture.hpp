@@ -17,6 +17,7 @@
 #include "classic/level_format.hpp"
 #include "classic/platform_behaviour.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/audio/headless_audio_backend.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input_system.hpp"
 #include "engine/input/scripted_input_source.hpp"
@@ -39,17 +40,18 @@ inline int FramesFor(float seconds) {
 
 class ClassicTest : public ::testing::Test {
 protected:
-    ClassicTest() {
+    /// With `sounds` the shared feedback services load the game's sounds.
+    explicit ClassicTest(bool sounds = false) {
         eng::Prefs::SetCurrent(std::make_shared<eng::PrefsStore>(""));
         engine_ = std::make_unique<eng::Engine>();
         engine_->AddSystem<eng::PhysicsWorld>();
         auto& input = engine_->AddSystem<eng::InputSystem>();
-        engine_->AddSystem<eng::AudioSystem>();
+        audio_ = &engine_->AddSystem<eng::AudioSystem>();
         auto touches = std::make_unique<eng::ScriptedInputSource>();
         touches_ = touches.get();
         input.SetSource(std::move(touches));
         ClassicSceneSettings settings;
-        settings.sounds = false;
+        settings.sounds = sounds;
         scene_ = LoadClassicScene(settings);
         Frames(1);
     }
@@ -95,12 +97,16 @@ protected:
     }
     eng::Vec3 BallPosition(std::size_t i = 0) const { return PlayerBall(i).body->Position(); }
     eng::ScriptedInputSource& touches() { return *touches_; }
+    eng::HeadlessAudioBackend& played() const {
+        return *audio_->BackendAs<eng::HeadlessAudioBackend>();
+    }
 
     eng::LogCapture log;
 
 private:
     std::unique_ptr<eng::Engine> engine_;
     eng::ScriptedInputSource* touches_ = nullptr;
+    eng::AudioSystem* audio_ = nullptr;
     ClassicScene scene_;
 };
 

@@ -10,24 +10,10 @@ namespace {
 
 struct CapacityList {
     std::vector<ObjectPoolCapacity> entries;
-};
 
-void from_json(const eng::Json& json, CapacityList& list) {
-    eng::ExpectObject(json);
-    const eng::Json* entries = eng::FindMember(json, "objectPoolCapacities");
-    if (!entries)
-        return;
-    eng::ReadIn("objectPoolCapacities", [&] {
-        if (!entries->is_array())
-            throw eng::JsonError("expected a list, got " +
-                                 std::string(eng::JsonTypeName(*entries)));
-        list.entries.reserve(entries->size());
-        for (std::size_t i = 0; i < entries->size(); ++i)
-            list.entries.push_back(eng::ReadIn("[" + std::to_string(i) + "]", [&] {
-                return (*entries)[i].get<ObjectPoolCapacity>();
-            }));
-    });
-}
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("objectPoolCapacities", &CapacityList::entries));
+};
 
 }  // namespace
 
@@ -52,22 +38,10 @@ std::vector<ObjectPoolCapacity> LoadObjectPoolCapacities() {
     return ReadObjectPoolCapacities(*text, kObjectPoolCapacityResource);
 }
 
-void to_json(eng::Json& json, const ObjectPoolCapacity& entry) {
-    json = eng::Json::object();
-    json["prefabName"] = entry.prefabName;
-    json["capacity"] = entry.capacity;
-}
-
-void from_json(const eng::Json& json, ObjectPoolCapacity& entry) {
-    eng::ExpectObject(json);
-    eng::ReadMember(json, "prefabName", entry.prefabName);
-    eng::ReadMember(json, "capacity", entry.capacity);
-    // A negative count would silently mean "none"; say so instead.
-    if (entry.capacity < 0)
-        eng::ReadIn("capacity", [&] {
-            throw eng::JsonError("a capacity cannot be negative, got " +
-                                 std::to_string(entry.capacity));
-        });
+void CapacityForm::Read(const eng::Json& json, int& out) {
+    out = eng::JsonAs<int>(json);
+    if (out < 0)
+        throw eng::JsonError("a capacity cannot be negative, got " + std::to_string(out));
 }
 
 }  // namespace vindle

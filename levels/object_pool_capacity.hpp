@@ -15,13 +15,25 @@
 
 #include "core/item_catalogue.hpp"
 #include "engine/core/json.hpp"
+#include "engine/core/json_members.hpp"
 
 namespace vindle {
+
+/// The member form of a capacity: a whole number, never negative (a negative count would
+/// silently mean "none").
+struct CapacityForm {
+    static eng::Json Write(int capacity) { return capacity; }
+    static void Read(const eng::Json& json, int& out);
+};
 
 struct ObjectPoolCapacity {
     /// A template's name, exactly ("TrapHoleSmall", "Coin").
     std::string prefabName;
     int capacity = 0;
+
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("prefabName", &ObjectPoolCapacity::prefabName),
+                     eng::Member<CapacityForm>("capacity", &ObjectPoolCapacity::capacity));
 };
 
 inline constexpr std::string_view kObjectPoolCapacityResource = "Data/ObjectPoolCapacity";
@@ -36,8 +48,5 @@ std::vector<ObjectPoolCapacity> ReadObjectPoolCapacities(
 /// The authored list; empty (every template at the default) when the resource is missing.
 /// A malformed file throws eng::JsonError.
 std::vector<ObjectPoolCapacity> LoadObjectPoolCapacities();
-
-void to_json(eng::Json& json, const ObjectPoolCapacity& entry);
-void from_json(const eng::Json& json, ObjectPoolCapacity& entry);
 
 }  // namespace vindle

@@ -9,8 +9,10 @@ namespace eng {
 
 bool DrawsBefore(const DrawKey& a, const DrawKey& b) {
     // Farther (larger depth) first, hence -depth.
-    return std::tuple(a.sortingLayer, a.sortingOrder, a.renderQueue, -a.depth, a.owner, a.pass) <
-           std::tuple(b.sortingLayer, b.sortingOrder, b.renderQueue, -b.depth, b.owner, b.pass);
+    return std::tuple(a.interfaceOrder, a.sortingLayer, a.sortingOrder, a.renderQueue, -a.depth,
+                      a.owner, a.pass) < std::tuple(b.interfaceOrder, b.sortingLayer,
+                                                    b.sortingOrder, b.renderQueue, -b.depth,
+                                                    b.owner, b.pass);
 }
 
 void DrawList::Clear() {
@@ -23,10 +25,12 @@ void DrawList::Clear() {
     texts.clear();
     runs.clear();
     chars.clear();
+    clips.clear();
 }
 
 void DrawList::Sort() {
-    // Keys are unique (owner, pass), so an unstable sort is still deterministic.
+    // Keys are unique (owner, pass; the interface's order), so an unstable sort is still
+    // deterministic.
     std::sort(commands.begin(), commands.end(),
               [](const DrawCommand& a, const DrawCommand& b) { return DrawsBefore(a.key, b.key); });
 }
@@ -57,6 +61,7 @@ void DrawBuilder::Begin(const DrawKey& key, BlendMode blend, TextureRef texture)
     c.blend = blend;
     c.texture = std::move(texture);
     c.firstIndex = static_cast<std::uint32_t>(list_.indices.size());
+    c.clip = clip_;
     open_ = true;
 }
 
@@ -100,6 +105,12 @@ void DrawBuilder::Text(const DrawKey& key, const TextDraw& layout, std::span<con
     c.key = key;
     c.firstIndex = static_cast<std::uint32_t>(list_.indices.size());
     c.text = static_cast<int>(list_.texts.size() - 1);
+    c.clip = clip_;
+}
+
+int DrawBuilder::AddClip(const ClipRect& clip) {
+    list_.clips.push_back(clip);
+    return static_cast<int>(list_.clips.size() - 1);
 }
 
 }  // namespace eng

@@ -7,7 +7,11 @@
 // cut. Texts are kept as runs of one size and laid out by the backend that has the fonts.
 //
 // Commands are sorted back to front: sorting layer, order in layer, render queue, then depth
-// (farther first), then creation order of the renderer.
+// (farther first), then creation order of the renderer. The interface's commands come after all
+// of those, in the order the interface layer numbered them.
+//
+// A command may be clipped to an upright rectangle of camera space (an interface mask); backends
+// draw nothing of it outside.
 
 #include <cstdint>
 #include <span>
@@ -35,6 +39,9 @@ struct DrawVertex {
 
 /// Where a command goes in the draw order.
 struct DrawKey {
+    /// 0 for the world; interface commands count up from 1 in their drawing order, so they draw
+    /// after every world command whatever their other keys.
+    std::uint32_t interfaceOrder = 0;
     int sortingLayer = 0;
     int sortingOrder = 0;
     int renderQueue = 0;
@@ -52,6 +59,12 @@ struct DrawCommand {
     std::uint32_t firstIndex = 0;
     std::uint32_t indexCount = 0;
     int text = -1;  // index into DrawList::texts for a text command, which has no triangles
+    int clip = -1;  // index into DrawList::clips, or none
+};
+
+/// An upright rectangle of camera space.
+struct ClipRect {
+    Vec2 min, max;
 };
 
 struct TextRun {
@@ -83,6 +96,7 @@ struct DrawList {
     std::vector<TextDraw> texts;
     std::vector<TextRun> runs;
     std::string chars;
+    std::vector<ClipRect> clips;
 
     /// Empties the list, keeping its memory.
     void Clear();
@@ -122,6 +136,10 @@ public:
 
     const ViewTransform& View() const { return view_; }
     float PixelsPerUnit() const { return pixelsPerUnit_; }
+    /// The camera's half height in world units (camera-space units per half screen height).
+    float OrthographicSize() const { return list_.orthographicSize; }
+    /// The list being built.
+    const DrawList& List() const { return list_; }
     /// A transform's full pose (position, rotation, scale) seen from the camera.
     LocalToView MappingFor(const Transform& transform) const;
 
@@ -135,6 +153,11 @@ public:
     void Text(const DrawKey& key, const TextDraw& layout, std::span<const TextRun> runs,
               std::string_view chars);
 
+    /// Adds a clip rectangle and hands back its index.
+    int AddClip(const ClipRect& clip);
+    /// The clip (an index from AddClip, or -1) of the commands begun from now on.
+    void SetClip(int clip) { clip_ = clip; }
+
     /// Room for one outline at a time.
     std::vector<Vec2>& Scratch() { return scratch_; }
 
@@ -143,6 +166,7 @@ private:
     ViewTransform view_;
     float pixelsPerUnit_;
     bool open_ = false;
+    int clip_ = -1;
     std::vector<Vec2>& scratch_;
 };
 

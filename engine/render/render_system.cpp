@@ -1,6 +1,7 @@
 #include "engine/render/render_system.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -19,9 +20,22 @@ std::vector<RenderSystem*>& Live() {
     return live;
 }
 
+std::vector<DrawContributor*>& Contributors() {
+    static std::vector<DrawContributor*> contributors;
+    return contributors;
+}
+
 constexpr int kMaxCaptureScale = 8;
 
 }  // namespace
+
+DrawContributor::DrawContributor() : engine_(Engine::Current()) {
+    Contributors().push_back(this);
+}
+
+DrawContributor::~DrawContributor() {
+    std::erase(Contributors(), this);
+}
 
 RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend)
     : backend_(std::move(backend)), engine_(Engine::Current()) {
@@ -59,6 +73,17 @@ void RenderSystem::BuildDrawList(DrawList& out) {
             continue;
         InvokeHook(*r, "Draw", [&] { r->Draw(builder); });
         builder.End();  // closes a command a failed Draw left open
+    }
+    for (DrawContributor* c : Contributors()) {
+        if (c->engine_ != engine_)
+            continue;
+        try {
+            c->AddCommands(builder);
+        } catch (const std::exception& e) {
+            Log::Error("Drawing the interface failed: {}", e.what());
+        }
+        builder.End();
+        builder.SetClip(-1);
     }
     out.Sort();
 }

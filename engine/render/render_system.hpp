@@ -1,7 +1,8 @@
 #pragma once
 // RenderSystem: builds the frame's draw list in the engine's render phase, from the main
-// camera (Camera::Main) and every enabled renderer on an active object, sorted back to front,
-// and hands it to its backend. Headless (no backend) it only keeps the list for tests to read.
+// camera (Camera::Main) and every enabled renderer on an active object, then what the draw
+// contributors of its engine add (the interface layer), sorted back to front, and hands it to
+// its backend. Headless (no backend) it only keeps the list for tests to read.
 //
 // One per engine; renderers need none to keep their state. Main thread only.
 
@@ -18,6 +19,25 @@ namespace eng {
 
 class Engine;
 class Renderer;
+
+/// Something that adds commands to every frame's list after the world's renderers: the
+/// interface layer. It belongs to the engine current when it is made, and is asked in the order
+/// contributors were made; an exception escaping it is logged and the frame goes on.
+class DrawContributor {
+public:
+    virtual ~DrawContributor();
+    DrawContributor(const DrawContributor&) = delete;
+    DrawContributor& operator=(const DrawContributor&) = delete;
+
+    virtual void AddCommands(DrawBuilder& out) = 0;
+
+protected:
+    DrawContributor();
+
+private:
+    friend class RenderSystem;
+    Engine* engine_;
+};
 
 class RenderSystem final : public EngineSystem {
 public:

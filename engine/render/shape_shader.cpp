@@ -24,9 +24,8 @@ constexpr float kDefaultMaskWidth = 0.2f;
 
 }  // namespace
 
-void DrawRing(DrawBuilder& out, const Renderer& renderer, const LocalToView& map,
+void DrawRing(DrawBuilder& out, const Material& m, const DrawKey& key, const LocalToView& map,
               const LocalRect& rect, Color tint) {
-    const Material& m = *renderer.SharedMaterial();
     const float fill = Clamp01(m.GetFloat(Id().radius));
     if (fill <= 0)
         return;
@@ -37,7 +36,7 @@ void DrawRing(DrawBuilder& out, const Renderer& renderer, const LocalToView& map
         rect,
         CircleSegments(std::max(std::fabs(half.x), std::fabs(half.y)) * PixelsPerLocal(out, map)),
         outline);
-    out.Begin(renderer.KeyAt(map.origin.z), BlendMode::Alpha, nullptr);
+    out.Begin(key, BlendMode::Alpha, nullptr);
     if (fill >= 1)
         AppendFan(out, map, outline, rect.Center(), color, {rect});
     else
@@ -45,15 +44,14 @@ void DrawRing(DrawBuilder& out, const Renderer& renderer, const LocalToView& map
     out.End();
 }
 
-void DrawBackground(DrawBuilder& out, const Renderer& renderer, const LocalToView& map,
+void DrawBackground(DrawBuilder& out, const Material& m, const DrawKey& key, const LocalToView& map,
                     const LocalRect& rect, Color tint) {
-    const Material& m = *renderer.SharedMaterial();
     TextureRef texture = m.GetTexture(Id().baseMap);
     const Color color = m.GetColor() * tint;
     const Vec2 repeats = m.GetTextureScale(Id().baseMap);
     const Vec2 offset = m.GetTextureOffset(Id().baseMap);
     const bool textured = texture != nullptr;
-    out.Begin(renderer.KeyAt(map.origin.z), BlendOf(m), std::move(texture));
+    out.Begin(key, BlendOf(m), std::move(texture));
     if (textured)
         AppendTiled(out, map, rect, color, {0, 0}, {1, 1},
                     {std::fabs(repeats.x), std::fabs(repeats.y)}, offset);
@@ -62,13 +60,14 @@ void DrawBackground(DrawBuilder& out, const Renderer& renderer, const LocalToVie
     out.End();
 }
 
-void DrawMask(DrawBuilder& out, const Renderer& renderer, const LocalToView& map,
+void DrawMask(DrawBuilder& out, const Material& m, const DrawKey& key, const LocalToView& map,
               std::span<const Vec2> outline, const LocalRect& rect, Color tint) {
-    const Material& m = *renderer.SharedMaterial();
     const Color color = m.GetColor(m.maskColorProperty) * tint;
     TextureRef mask = m.GetTexture(Id().maskTex);
     const bool textured = mask != nullptr;
-    out.Begin(renderer.KeyAt(map.origin.z, 1), BlendOf(m), std::move(mask));
+    DrawKey maskKey = key;
+    maskKey.pass = 1;
+    out.Begin(maskKey, BlendOf(m), std::move(mask));
     if (textured) {
         AppendFan(out, map, outline, rect.Center(), color, {rect});
     } else {
@@ -79,15 +78,14 @@ void DrawMask(DrawBuilder& out, const Renderer& renderer, const LocalToView& map
     out.End();
 }
 
-void DrawShape(DrawBuilder& out, const Renderer& renderer, const LocalToView& map,
+void DrawShape(DrawBuilder& out, const Material& m, const DrawKey& key, const LocalToView& map,
                const ShapeDraw& shape, Color tint) {
-    const Material& m = *renderer.SharedMaterial();
     if (m.shader == ShaderKind::Ring) {
-        DrawRing(out, renderer, map, shape.rect, tint);
+        DrawRing(out, m, key, map, shape.rect, tint);
         return;
     }
     if (m.shader == ShaderKind::Background) {
-        DrawBackground(out, renderer, map, shape.rect, tint);
+        DrawBackground(out, m, key, map, shape.rect, tint);
         return;
     }
 
@@ -97,7 +95,7 @@ void DrawShape(DrawBuilder& out, const Renderer& renderer, const LocalToView& ma
     if (sprite.shape == SpriteShape::Texture) {
         Vec2 uv0, uv1;
         SpriteUv(sprite, uv0, uv1);
-        out.Begin(renderer.KeyAt(map.origin.z), BlendOf(m), sprite.texture);
+        out.Begin(key, BlendOf(m), sprite.texture);
         switch (shape.mode) {
             case SpriteDrawMode::Simple:
                 AppendQuad(out, map, shape.rect, color, uv0, uv1);
@@ -117,7 +115,7 @@ void DrawShape(DrawBuilder& out, const Renderer& renderer, const LocalToView& ma
         out.End();
     } else {
         ShapeOutline(sprite, shape.rect, PixelsPerLocal(out, map), outline);
-        out.Begin(renderer.KeyAt(map.origin.z), BlendOf(m), m.MainTexture());
+        out.Begin(key, BlendOf(m), m.MainTexture());
         if (sprite.shape == SpriteShape::Ring)
             AppendBand(out, map, outline, shape.rect.Center(), 1 - Clamp01(sprite.thickness), color,
                        {shape.rect});
@@ -129,7 +127,7 @@ void DrawShape(DrawBuilder& out, const Renderer& renderer, const LocalToView& ma
     if (m.shader == ShaderKind::Layered) {
         if (sprite.shape == SpriteShape::Texture)
             ShapeOutline(sprite, shape.rect, PixelsPerLocal(out, map), outline);
-        DrawMask(out, renderer, map, outline, shape.rect, tint);
+        DrawMask(out, m, key, map, outline, shape.rect, tint);
     }
 }
 

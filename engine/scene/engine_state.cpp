@@ -334,6 +334,7 @@ void EngineState::SetParent(Transform& child, Transform* parent, bool worldPosit
     if (worldPositionStays)
         child.ApplyWorldPose(worldBefore, rotationBefore);
     child.Touch();
+    Transform::TouchHierarchy();
 
     // Death follows the hierarchy: under a dying parent it dies too, and a dying object moved
     // out of a dying subtree is queued on its own so it is still torn down.
@@ -348,6 +349,7 @@ void EngineState::SetParent(Transform& child, Transform* parent, bool worldPosit
 }
 
 void EngineState::SetSiblingIndex(Transform& t, int index) {
+    Transform::TouchHierarchy();
     if (t.parent_)
         MoveToIndex(t.parent_->children_, &t, index);
     else

@@ -17,6 +17,7 @@ namespace {
 // One counter for every transform: Version() is the largest stamp along the parent chain, so
 // a change anywhere above shows below without visiting the subtree.
 std::uint64_t g_lastVersion = 0;
+std::uint64_t g_hierarchyVersion = 0;
 
 struct Mat3 {
     float m[3][3];
@@ -114,6 +115,14 @@ Mat3 Inverse(const Mat3& a, Quat rotation) {
 
 void Transform::Touch() {
     localVersion_ = ++g_lastVersion;
+}
+
+std::uint64_t Transform::HierarchyVersion() {
+    return g_hierarchyVersion;
+}
+
+void Transform::TouchHierarchy() {
+    ++g_hierarchyVersion;
 }
 
 std::uint64_t Transform::Version() const {

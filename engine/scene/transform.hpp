@@ -67,10 +67,14 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
 
     std::uint64_t Version() const;
+    /// Changes whenever a transform anywhere is re-parented or moved among its siblings, so code
+    /// that keeps a flattened copy of a hierarchy (the interface layer) knows to make it again.
+    static std::uint64_t HierarchyVersion();
 
 private:
     friend struct detail::EngineState;
     Transform() { Touch(); }
+    static void TouchHierarchy();
 
     struct Affine {
         float m[3][3];  // row-major linear part

@@ -401,7 +401,13 @@ void SdlRenderBackend::Draw(const DrawList& list) {
     }
 
     BatchKey batch;
+    int clip = -1;
     for (const DrawCommand& c : list.commands) {
+        if (c.clip != clip) {
+            Flush(batch);
+            clip = c.clip;
+            SetClip(list, clip);
+        }
         if (c.text >= 0) {
             Flush(batch);
             DrawText(list, list.texts[static_cast<std::size_t>(c.text)]);
@@ -447,11 +453,31 @@ void SdlRenderBackend::Draw(const DrawList& list) {
             batch_.push_back(static_cast<int>(list.indices[i]));
     }
     Flush(batch);
+    if (clip >= 0)
+        SetClip(list, -1);
 
     if (frame_ % kSweepEvery == 0) {
         text_.Evict(frame_, kTextKeepFrames);
         DropExpiredTextures();
     }
+}
+
+void SdlRenderBackend::SetClip(const DrawList& list, int clip) {
+    if (clip < 0 || static_cast<std::size_t>(clip) >= list.clips.size()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const ClipRect& c = list.clips[static_cast<std::size_t>(clip)];
+    const SDL_FPoint a = ToPixels(c.min);
+    const SDL_FPoint b = ToPixels(c.max);
+    Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    SDL_Rect pixels;
+    if (!ToOutputPixels(box, pixels))
+        pixels = {0, 0, 0, 0};
+    // SDL reads an empty rectangle as "no clipping"; one pixel off screen shows nothing.
+    if (pixels.w <= 0 || pixels.h <= 0)
+        pixels = {-1, -1, 1, 1};
+    SDL_RenderSetClipRect(renderer_, &pixels);
 }
 
 void SdlRenderBackend::DrawText(const DrawList& list, const TextDraw& text) {

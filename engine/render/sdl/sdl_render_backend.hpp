@@ -11,7 +11,7 @@
 // - window: an accelerated renderer for the caller's window (vsync), software if the machine
 //   has none. The window's pixel size is read every frame (high-DPI, resizes).
 // The camera's height fills the output's height, centred; the width shows what the output's
-// shape allows. Main thread only.
+// shape allows. A command's clip rectangle becomes SDL's clip rectangle. Main thread only.
 
 #include <SDL.h>
 
@@ -87,6 +87,8 @@ private:
     /// The part of a box the output shows, in whole pixels; false when that is empty.
     bool ToOutputPixels(const Box& box, SDL_Rect& pixels) const;
     void DrawText(const DrawList& list, const TextDraw& text);
+    /// Clips what follows to the list's clip rectangle `clip` (none for -1).
+    void SetClip(const DrawList& list, int clip);
     SDL_FPoint ToPixels(Vec2 view) const {
         return {centreX_ + view.x * pixelsPerUnit_, centreY_ - view.y * pixelsPerUnit_};
     }

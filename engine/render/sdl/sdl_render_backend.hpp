@@ -54,6 +54,8 @@ public:
 
     std::size_t CachedTextures() const { return textures_.size(); }
     std::size_t CachedTexts() const { return text_.Size(); }
+    /// Text pieces rasterised so far.
+    std::uint64_t TextRenders() const { return text_.Renders(); }
 
 private:
     SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface, SDL_Window* window);

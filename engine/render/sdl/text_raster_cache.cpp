@@ -85,6 +85,7 @@ const TextRasterCache::Entry* TextRasterCache::Get(std::string_view text, Script
     auto it = entries_.find(key);
     if (it == entries_.end()) {
         Entry entry;
+        ++renders_;
         if (!Render(text, script, pixels, entry))
             return nullptr;
         it =

@@ -45,6 +45,8 @@ public:
     void Evict(std::uint64_t frame, std::uint64_t unusedFrames);
     void Clear();
     std::size_t Size() const { return entries_.size(); }
+    /// Pieces drawn by SDL2_ttf so far (every miss); a steady frame adds none.
+    std::uint64_t Renders() const { return renders_; }
 
 private:
     // Looked up by a view of the text, so a hit allocates nothing; the hash only speeds the
@@ -80,6 +82,7 @@ private:
     FontLibrary& fonts_;
     std::map<Key, Stored, Less> entries_;
     std::string scratch_;
+    std::uint64_t renders_ = 0;
 };
 
 }  // namespace eng

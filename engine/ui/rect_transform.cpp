@@ -75,6 +75,7 @@ Vec2 RectTransform::AnchoredPosition() const {
 void RectTransform::SetAnchoredPosition(Vec2 position) {
     TakeDirectWrite();
     anchoredPosition_ = position;
+    syncedVersion_ = 0;
     SyncTransform();
 }
 
@@ -188,6 +189,12 @@ void RectTransform::TakeDirectWrite() const {
 
 void RectTransform::SyncTransform() const {
     Transform& t = GetTransform();
+    // Nothing a rectangle depends on changed since the last time, and the Transform is where
+    // it was left: then the parents are in place too (their positions live in their Transforms).
+    const std::uint64_t version = detail::UiRectVersion();
+    if (bound_ && version == syncedVersion_ && t.Parent() == lastParent_ &&
+        ExactlyEqual(Xy(t.LocalPosition()), written_))
+        return;
     Refresh();
     // World values below need the parents in place first.
     if (parentRect_)
@@ -202,7 +209,7 @@ void RectTransform::SyncTransform() const {
         const Vec3 scale3{scale, scale, scale};
         if (!ExactlyEqual(t.LocalScale(), scale3))
             t.SetLocalScale(scale3);
-        return;
+        return;  // driven: no fast path, the screen decides every time
     }
     TakeDirectWrite();
     const Vec2 reference = AnchorReference();
@@ -212,6 +219,7 @@ void RectTransform::SyncTransform() const {
         t.SetLocalPosition({want.x, want.y, local.z});
     written_ = want;
     lastReference_ = reference;
+    syncedVersion_ = version;
 }
 
 std::array<Vec3, 4> RectTransform::GetLocalCorners() const {
@@ -238,6 +246,7 @@ void RectTransform::SetParent(Transform* parent, bool worldPositionStays) {
         written_ = Xy(GetTransform().LocalPosition());
         lastReference_ = AnchorReference();
     }
+    syncedVersion_ = 0;
     SyncTransform();
 }
 

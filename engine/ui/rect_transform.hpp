@@ -114,6 +114,7 @@ private:
     mutable const Transform* lastParent_ = nullptr;
     mutable Vec2 written_{};
     mutable Vec2 lastReference_{};
+    mutable std::uint64_t syncedVersion_ = 0;
 };
 
 /// A new active object with a RectTransform under `parent` (or a root of the scene), its pivot

@@ -29,14 +29,22 @@ struct Piece {
 // Builds one layout: words placed greedily on lines no wider than `wrapWidth`.
 class LineBuilder {
 public:
+    // `word` and `spaces` are scratch lists kept by the caller, so laying out again allocates
+    // nothing once they have grown.
     LineBuilder(std::span<const RichTextRun> runs, std::string_view source, float scale,
-                float wrapWidth, TextMeasurer& measure, Text::Layout& out)
+                float wrapWidth, TextMeasurer& measure, Text::Layout& out,
+                std::vector<Piece>& word, std::vector<Piece>& spaces)
         : runs_(runs),
           source_(source),
           scale_(scale),
           wrap_(wrapWidth),
           measure_(measure),
-          out_(out) {}
+          out_(out),
+          word_(word),
+          spaces_(spaces) {
+        word_.clear();
+        spaces_.clear();
+    }
 
     void Run() {
         for (std::size_t r = 0; r < runs_.size(); ++r) {
@@ -179,8 +187,8 @@ private:
     TextMeasurer& measure_;
     Text::Layout& out_;
 
-    std::vector<Piece> word_;
-    std::vector<Piece> spaces_;
+    std::vector<Piece>& word_;
+    std::vector<Piece>& spaces_;
     float spaceWidth_ = 0;
     float lineWidth_ = 0;
     float lineSize_ = 0;
@@ -291,7 +299,9 @@ void Text::LayoutAt(float size, float wrapWidth, Layout& out) const {
     out.lines.clear();
     out.size = size;
     ++layouts_;
-    LineBuilder(parsed_, text_, size / fontSize_, wrapWidth, GetTextMeasurer(), out).Run();
+    thread_local std::vector<Piece> word, spaces;
+    LineBuilder(parsed_, text_, size / fontSize_, wrapWidth, GetTextMeasurer(), out, word, spaces)
+        .Run();
 }
 
 void Text::EnsureLayout(Vec2 rect) const {

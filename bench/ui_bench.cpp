@@ -134,8 +134,8 @@ struct BusyMenu {
             text(element("Label", &b.GetTransform(), {0, 0}, {1, 1}, {}, {}), "Tab", 40)
                 .SetAlignment(TextAnchor::MiddleCenter);
         }
-        auto& coins = element("Coins", &bar.GetTransform(), {1, 0.5f}, {1, 0.5f}, {-150, 0},
-                              {260, 100});
+        auto& coins =
+            element("Coins", &bar.GetTransform(), {1, 0.5f}, {1, 0.5f}, {-150, 0}, {260, 100});
         text(coins, "<size=60>x</size>1.5k", 80).SetBestFit(true, 20, 80);
 
         // The list: a masked viewport, a content fitted to a vertical group of rows.
@@ -156,18 +156,18 @@ struct BusyMenu {
         scroll.viewport = &view;
         scroll.horizontal = false;
         for (int i = 0; i < 60; ++i) {
-            auto& row = element("Row", &content.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {},
-                                {0, 160});
+            auto& row =
+                element("Row", &content.GetTransform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {}, {0, 160});
             image(row, {1, 1, 1, 1}, true);
-            auto& icon = element("Icon", &row.GetTransform(), {0, 0.5f}, {0, 0.5f}, {90, 0},
-                                 {120, 120});
+            auto& icon =
+                element("Icon", &row.GetTransform(), {0, 0.5f}, {0, 0.5f}, {90, 0}, {120, 120});
             image(icon, {0.9f, 0.3f, 0.3f, 1}, false).sprite = Sprite::Circle(1);
             text(element("Title", &row.GetTransform(), {0, 0.5f}, {1, 1}, {40, 0}, {-360, 0}),
                  "Level " + std::to_string(i + 1), 54);
             text(element("Stars", &row.GetTransform(), {0, 0}, {1, 0.5f}, {40, 0}, {-360, 0}),
                  "<size=30>best</size> " + std::to_string(i * 37 % 100) + "%", 40);
-            auto& play = element("Play", &row.GetTransform(), {1, 0.5f}, {1, 0.5f}, {-110, 0},
-                                 {180, 110});
+            auto& play =
+                element("Play", &row.GetTransform(), {1, 0.5f}, {1, 0.5f}, {-110, 0}, {180, 110});
             image(play, {0.3f, 0.8f, 0.4f, 1}, true);
             play.GetSceneObject().AddComponent<Button>().scaleTransition = true;
         }
@@ -252,9 +252,9 @@ int main(int argc, char** argv) {
         m.engine.RunFrames(120);
         allocations = counter.Count();
     }
-    std::printf("%d elements; allocations in 120 steady frames: %ld; structure rebuilt %llu times\n",
-                m.elements, allocations,
-                static_cast<unsigned long long>(m.ui->StructureBuilds() - builds));
+    std::printf(
+        "%d elements; allocations in 120 steady frames: %ld; structure rebuilt %llu times\n",
+        m.elements, allocations, static_cast<unsigned long long>(m.ui->StructureBuilds() - builds));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -32,8 +32,8 @@ public:
     // `word` and `spaces` are scratch lists kept by the caller, so laying out again allocates
     // nothing once they have grown.
     LineBuilder(std::span<const RichTextRun> runs, std::string_view source, float scale,
-                float wrapWidth, TextMeasurer& measure, Text::Layout& out,
-                std::vector<Piece>& word, std::vector<Piece>& spaces)
+                float wrapWidth, TextMeasurer& measure, Text::Layout& out, std::vector<Piece>& word,
+                std::vector<Piece>& spaces)
         : runs_(runs),
           source_(source),
           scale_(scale),

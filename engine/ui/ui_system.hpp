@@ -10,7 +10,7 @@
 // - Render phase: brings the layout up to date and adds every canvas's graphics to the draw
 //   list after the world (canvas.hpp gives the order), each with the alpha of its canvas
 //   groups and clipped by the masks above it; graphics wholly off screen or outside their
-//   masks are left out.
+//   masks are left out. The list is framed by the main camera: without one nothing is drawn.
 //
 // It keeps a flattened copy of the canvases' trees, made again only when interface components
 // come or go or transforms are re-parented or re-ordered, so a steady frame walks arrays and

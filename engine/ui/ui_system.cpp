@@ -607,6 +607,15 @@ bool UiSystem::GroupsAllowInteraction(const RectTransform& rect) const {
     return i >= 0 && state_[static_cast<std::size_t>(i)].interactable;
 }
 
+void UiSystem::CollectShown(std::vector<RectTransform*>& out) const {
+    out.clear();
+    for (const Root& root : roots_)
+        for (int i = root.first; i < root.end; ++i)
+            if (state_[static_cast<std::size_t>(i)].visible &&
+                state_[static_cast<std::size_t>(i)].alpha > 0)
+                out.push_back(nodes_[static_cast<std::size_t>(i)].rect);
+}
+
 UiRect UiSystem::ScreenRect(const RectTransform& rect) {
     const Canvas* canvas = rect.GetSceneObject().GetComponentInParent<Canvas>(true);
     const Camera* camera = canvas ? canvas->EventCamera() : nullptr;

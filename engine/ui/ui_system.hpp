@@ -73,6 +73,9 @@ public:
     bool GroupsAllowInteraction(const RectTransform& rect) const;
     /// The bounds on screen (pixels from the bottom-left) of the element's rectangle.
     UiRect ScreenRect(const RectTransform& rect);
+    /// Clears `out`, then adds every element shown this frame, in draw order (for dumps of
+    /// what is on screen).
+    void CollectShown(std::vector<RectTransform*>& out) const;
 
     /// Times the flattened copy was made (tests and benchmarks watch it stay put).
     std::uint64_t StructureBuilds() const { return builds_; }

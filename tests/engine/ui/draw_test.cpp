@@ -73,6 +73,15 @@ TEST_F(DrawTest, CanvasesDrawAfterTheWorldWithChildrenInSiblingOrder) {
     c.SetEnabled(false);
     Frame();
     EXPECT_EQ(Owners(), (std::vector<std::uint64_t>{inWorld.Id(), low.Id(), b.Id()}));
+
+    // What is on screen, in the same order (a disabled graphic's element still counts).
+    std::vector<eng::RectTransform*> shown;
+    ui.CollectShown(shown);
+    std::vector<std::string> names;
+    for (const eng::RectTransform* r : shown)
+        names.push_back(r->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"WorldCanvas", "InWorld", "Under", "Low", "Canvas",
+                                               "B", "C"}));
 }
 
 TEST_F(DrawTest, CanvasGroupAlphaMultipliesDownTheTree) {

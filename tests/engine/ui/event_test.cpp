@@ -99,6 +99,23 @@ TEST_F(EventTest, HitsGoToTheTopMostElement) {
     EXPECT_EQ(belowClicks, 3);
 }
 
+TEST_F(EventTest, WorldCanvasButtonsAreHitThroughTheCamera) {
+    eng::Canvas& world = MakeCanvas("World", eng::RenderMode::WorldSpace);
+    world.GetRectTransform().SetSizeDelta({400, 400});
+    world.GetTransform().SetPosition({2, -3, 0});
+    world.GetTransform().SetLocalScale({0.01f, 0.01f, 0.01f});
+    eng::Button& button = MakeButton("Booster", {}, &world.GetTransform());
+    int clicks = 0;
+    button.onClick.AddListener([&] { ++clicks; });
+    Frame();
+    const eng::Vec3 at = camera->WorldToScreenPoint({2.5f, -3, 0});
+    Tap({at.x, at.y});
+    EXPECT_EQ(clicks, 1);
+    const eng::Vec3 beside = camera->WorldToScreenPoint({3.5f, -3, 0});  // past its half width
+    Tap({beside.x, beside.y});
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(EventTest, ParentCanvasGroupBlocksANestedButton) {
     eng::Button& behind = MakeButton("Behind", {});
     auto& page = Element("Page", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {}});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/core_game_controller.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 #include "levels/level.hpp"

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "core/contact_contracts.hpp"
-#include "core/core_game_controller.hpp"
 #include "core/global_game_data.hpp"
 #include "core/level_data.hpp"
 #include "core/serialized_parameters.hpp"
@@ -30,6 +29,7 @@
 
 namespace vindle {
 
+class CoreGameController;
 class Level;
 
 class LevelObjectBase : public eng::Component,

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +28,7 @@ class HeadlessTest : public ::testing::Test {
 protected:
     HeadlessTest() {
         folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("vindle-headless-") +
+                  (std::string("vindle-headless-") + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -90,7 +91,7 @@ class LevelBuildTest : public HubTest {
 protected:
     LevelBuildTest() {
         root_ = std::filesystem::temp_directory_path() /
-                (std::string("vindle-levels-") +
+                (std::string("vindle-levels-") + std::to_string(::getpid()) + "-" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root_);
         std::filesystem::create_directories(root_);

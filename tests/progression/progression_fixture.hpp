@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,7 +34,7 @@ protected:
 
     ProgressionTest() {
         folder_ = std::filesystem::temp_directory_path() /
-                  (std::string("vindle-progression-") +
+                  (std::string("vindle-progression-") + std::to_string(::getpid()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_ / "res/Levels");

@@ -12,11 +12,15 @@
 
 namespace vindle::app {
 
-GameScene StartDesktopGame(const GameSceneSettings& settings, const LevelChoice& level) {
+GameScene StartDesktopGame(const GameSceneSettings& settings, const LevelChoice& level,
+                           bool endless) {
     GameScene scene = LoadGameScene(settings);
     eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(scene);
     RunSceneStartFrame(static_cast<float>(WindowRunner::kTargetFrameTime));
-    StartLevel(scene, level);
+    if (endless)
+        StartEndlessRun(scene);
+    else
+        StartLevel(scene, level);
     return scene;
 }
 

@@ -13,7 +13,8 @@ namespace vindle::app {
 
 /// Loads the Game scene on the current engine and starts `level`. Throws GameStartError (the
 /// scene, its colour schemes or the level), in plain words.
-GameScene StartDesktopGame(const GameSceneSettings& settings, const LevelChoice& level);
+GameScene StartDesktopGame(const GameSceneSettings& settings, const LevelChoice& level,
+                           bool endless = false);
 
 /// A touch script (the headless runner's format) for the window: read against the virtual
 /// screen, as a headless run reads it, for DesktopInputSource to scale to the window. Throws

@@ -1,14 +1,17 @@
 #include "app/game_scene.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 
 #include "app/colour_schemes.hpp"
 #include "core/core_game_controller.hpp"
+#include "core/daily_run_manager.hpp"
 #include "core/global_game_data.hpp"
 #include "core/pause.hpp"
 #include "core/vindle_consts.hpp"
@@ -22,6 +25,8 @@
 #include "engine/scene/world.hpp"
 #include "fx/effect_templates.hpp"
 #include "items/check_point_manager.hpp"
+#include "levels/chunk_manager.hpp"
+#include "levels/chunk_weight_data.hpp"
 #include "levels/hole_templates.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
@@ -142,6 +147,15 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
     scene.levelManager->holeMaterials = {holeLook.border};
     scene.levelManager->flagMaterial = holeLook.flag;
 
+    scene.dailyClock = &Single<DailyRunManager>("DailyRunManager");
+    scene.dailyClock->timeServer = settings.timeServer;
+    scene.chunks = &Single<ChunkManager>("ChunkManager");
+    try {
+        scene.chunks->SetChunkWeightData(LoadChunkWeightData());
+    } catch (const std::exception& e) {
+        throw GameStartError(e.what());
+    }
+
     scene.camera = &FromTemplate<CameraController>(PlayTemplates::kCamera);
     scene.platform = &FromTemplate<Platform>(PlayTemplates::kPlatform);
     scene.ball = &FromTemplate<Ball>(PlayTemplates::kBall);
@@ -212,6 +226,34 @@ GameScene LoadGameScene(const GameSceneSettings& settings) {
     if (!load.built)
         throw GameStartError("The game scene could not be built");
     return *load.built;
+}
+
+void StartEndlessRun(const GameScene& scene) {
+    LevelManager* levels = scene.levelManager;
+    if (!levels || !scene.dailyClock || !scene.chunks)
+        throw GameStartError("The game scene is not loaded");
+    // The day must be known before its tower is built. The query ends by its own deadline.
+    DailyRunManager& clock = *scene.dailyClock;
+    clock.StartQuery();
+    const auto giveUp =
+        std::chrono::steady_clock::now() + clock.timeServer.deadline + std::chrono::seconds(1);
+    while (!clock.IsFinished() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    eng::Log::Info("Daily run of day {} (clock corrected by {} ms)", clock.randomSeed(),
+                   clock.TimeDifference());
+
+    CoreGameController::SetGameMode(GameMode::Endless, true);
+    try {
+        levels->GenerateCurrentLevel(0);
+    } catch (const std::exception& e) {
+        throw GameStartError(e.what());
+    }
+    levels->StartRoutine(levels->StartLevelSequence(), "StartLevelSequence");
+    if (MenuManager* menus = scene.menus) {
+        menus->DisableMenu(MenuState::Home);
+        menus->EnableMenu(MenuState::Game);
+        menus->currentMenuState = MenuState::Game;
+    }
 }
 
 void RunSceneStartFrame(float dt) {

@@ -8,6 +8,8 @@
 //   InputManager         taps and holds from the engine's touches
 //   LevelManager         the level flow, with the authored pool capacities, the levels' colour
 //                        schemes and the hole and flag materials they recolour
+//   DailyRunManager      the daily clock, asking the settings' time server
+//   ChunkManager         the endless run, with the authored tuning checked against the manifest
 //   CameraController     the play camera and its kill trigger (a Fall hazard below the view)
 //   Platform, Ball, PlayerController   from their templates
 //   MenuManager, Pause, CheckPointManager, BoosterController, LevelComplete
@@ -21,6 +23,7 @@
 #include <string>
 
 #include "app/options.hpp"
+#include "engine/net/sntp_client.hpp"
 #include "feedback/feedback_services.hpp"
 #include "levels/hole_templates.hpp"
 
@@ -29,8 +32,10 @@ class Ball;
 class BoosterController;
 class CameraController;
 class CheckPointManager;
+class ChunkManager;
 class CoinHUD;
 class CoreGameController;
+class DailyRunManager;
 class InputManager;
 class LevelComplete;
 class LevelManager;
@@ -52,6 +57,8 @@ struct GameSceneSettings {
     /// The level from which the booster bar opens; past every pack, so no level opens it
     /// until the bar exists.
     int boosterIntroIndex = 1000;
+    /// The daily clock's time server.
+    eng::SntpSettings timeServer;
 };
 
 /// The scene's singletons, for the runner that built it. Valid while the scene is loaded.
@@ -60,6 +67,8 @@ struct GameScene {
     FeedbackServices feedback;
     InputManager* input = nullptr;
     LevelManager* levelManager = nullptr;
+    DailyRunManager* dailyClock = nullptr;
+    ChunkManager* chunks = nullptr;
     CameraController* camera = nullptr;
     Platform* platform = nullptr;
     Ball* ball = nullptr;
@@ -95,6 +104,11 @@ GameScene LoadGameScene(const GameSceneSettings& settings);
 /// pack or index outside the orders, a level file that is missing or malformed, or a level
 /// object whose template has no pool.
 void StartLevel(const GameScene& scene, const LevelChoice& level);
+
+/// Plays the day's endless run: the daily clock asks its time server (waiting at most the
+/// query's deadline), then the chunks of the day's seed are built and the level-start sequence
+/// starts. Throws GameStartError when the run cannot be built.
+void StartEndlessRun(const GameScene& scene);
 
 /// Runs one frame of the loaded scene before any level starts, as the game shows its first
 /// screen for at least a frame: the scene's components start in it and join the level flow's

@@ -21,6 +21,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/event.hpp"
+#include "levels/chunk_manager.hpp"
 #include "levels/level_manager.hpp"
 #include "menus/menu_manager.hpp"
 #include "persistence/vindle_player_model.hpp"
@@ -280,6 +281,7 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
     GameSceneSettings sceneSettings;
     sceneSettings.sounds = settings.sounds;
     sceneSettings.playerId = settings.playerId;
+    sceneSettings.timeServer = settings.timeServer;
     // As the game starts: the SDK before the first scene; its signed-in player plays.
     if (settings.launchSdk) {
         auto platformSettings =
@@ -299,7 +301,10 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
         capture_ =
             &engine_->AddSystem<FrameCapture>(*settings.screenshotFrame, settings.screenshot);
     recorder_ = std::make_unique<EventRecorder>(frame_);
-    StartLevel(*scene_, settings.level ? *settings.level : PlayButtonChoice());
+    if (settings.endless)
+        StartEndlessRun(*scene_);
+    else
+        StartLevel(*scene_, settings.level ? *settings.level : PlayButtonChoice());
 }
 
 HeadlessRun::~HeadlessRun() {
@@ -356,6 +361,17 @@ eng::Json HeadlessRun::Report() const {
                               {"BoostersUsed", progress.BoostersUsed},
                               {"TutorialComplete", progress.TutorialComplete}};
     }
+    if (const ChunkManager* chunks = ChunkManager::Instance();
+        chunks && CoreGameController::CurrentMode() == GameMode::Endless) {
+        eng::Json endless = eng::Json::object();
+        endless["seed"] = chunks->seed;
+        endless["chunksCrossed"] = chunks->totalChunksCrossed;
+        endless["score"] = levels ? levels->currentScore : 0.0f;
+        const auto* record = VindlePlayerModel::Instance();
+        endless["dailyHighscore"] =
+            record && record->Data() ? record->Data()->dailyHighscore : 0.0f;
+        report["endless"] = endless;
+    }
     eng::Json coins = eng::Json::object();
     coins["level"] = CoinHUD::Instance() ? CoinHUD::Instance()->levelCoins : 0;
     coins["levelMax"] = levels ? levels->maxCoins : 0;
@@ -396,6 +412,8 @@ int RunHeadless(const Options& options) {
     settings.noPlatform = options.noPlatform;
     settings.screenshotFrame = options.screenshotFrame;
     settings.screenshot = options.screenshot;
+    settings.endless = options.endless;
+    settings.timeServer = TimeServerSettings(options);
     HeadlessResult result;
     if (!options.script.empty()) {
         const auto text = eng::Files::ReadAllText(options.script);

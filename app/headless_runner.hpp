@@ -27,6 +27,7 @@
 #include "app/options.hpp"
 #include "engine/core/json.hpp"
 #include "engine/input/scripted_input_source.hpp"
+#include "engine/net/sntp_client.hpp"
 #include "engine/scene/engine.hpp"
 
 namespace vindle::sdk {
@@ -61,6 +62,10 @@ struct HeadlessSettings {
     /// PNG; the run goes on past a win until it is taken.
     std::optional<int> screenshotFrame;
     std::string screenshot;
+    /// Play the day's endless run instead of `level`.
+    bool endless = false;
+    /// The daily clock's time server.
+    eng::SntpSettings timeServer;
 };
 
 struct HeadlessResult {

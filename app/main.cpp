@@ -54,10 +54,12 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
     vindle::sdk::SdkLaunch sdk = vindle::sdk::LaunchSdk(std::move(platformSettings));
 
     vindle::app::GameSceneSettings settings;
+    settings.timeServer = vindle::app::TimeServerSettings(options);
     if (sdk.platform)
         settings.playerId = sdk.platform->CurrentPlayerId().value_or(settings.playerId);
     try {
-        vindle::app::StartDesktopGame(settings, options.level.value_or(vindle::app::LevelChoice{}));
+        vindle::app::StartDesktopGame(settings, options.level.value_or(vindle::app::LevelChoice{}),
+                                      options.endless);
     } catch (const std::exception& e) {
         std::cerr << "vindle: " << e.what() << "\n";
         return 1;

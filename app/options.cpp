@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <ostream>
 
@@ -21,6 +23,34 @@ std::optional<int> ParseCount(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::pair<std::string, std::optional<std::uint16_t>>> ParseTimeServer(
+    std::string_view text) {
+    std::string_view host = text;
+    std::optional<std::uint16_t> port;
+    if (const auto colon = text.rfind(':'); colon != std::string_view::npos) {
+        host = text.substr(0, colon);
+        const std::optional<int> number = ParseCount(text.substr(colon + 1));
+        if (!number || *number < 1 || *number > 65535)
+            return std::nullopt;
+        port = static_cast<std::uint16_t>(*number);
+    }
+    const bool hostOk = !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+    });
+    if (!hostOk)
+        return std::nullopt;
+    return std::make_pair(std::string(host), port);
+}
+
+eng::SntpSettings TimeServerSettings(const Options& options) {
+    eng::SntpSettings settings;
+    if (!options.timeServerHost.empty())
+        settings.host = options.timeServerHost;
+    if (options.timeServerPort)
+        settings.port = *options.timeServerPort;
+    return settings;
+}
 
 std::optional<LevelChoice> ParseLevelChoice(std::string_view text) {
     if (text.empty())
@@ -92,6 +122,17 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
     cli.add_flag("--classic", o.classic,
                  "Play the classic game; --level is then its level's number, from 0");
 
+    cli.add_flag("--endless", o.endless, "Play the day's endless run instead of a level");
+    std::string timeServer;
+    const CLI::Validator serverCheck(
+        [](std::string& text) -> std::string {
+            return ParseTimeServer(text) ? "" : "'" + text + "' is not HOST or HOST:PORT";
+        },
+        "HOST[:PORT]");
+    cli.add_option("--time-server", timeServer,
+                   "The daily clock's time server, HOST or HOST:PORT (port 123 unless given)")
+        ->check(serverCheck);
+
     try {
         cli.parse(argc, argv);
         if (framesOption->count() > 0 && frameOption->count() > 0 && screenshotFrame > frames)
@@ -117,6 +158,11 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
     o.mode = headless ? RunMode::Headless : windowed ? RunMode::Windowed : RunMode::Auto;
     if (!level.empty())
         o.level = ParseLevelChoice(level);
+    if (!timeServer.empty()) {
+        const auto server = ParseTimeServer(timeServer);
+        o.timeServerHost = server->first;
+        o.timeServerPort = server->second;
+    }
     if (framesOption->count() > 0)
         o.frames = frames;
     if (frameOption->count() > 0)

@@ -15,12 +15,17 @@
 //   --no-platform                 no stand-in games service platform (no-op SDK)
 //   --classic                     the classic game instead; --level N is then its level's
 //                                 number, from 0
+//   --endless                     play the day's endless run instead of a level
+//   --time-server HOST[:PORT]     the daily clock's time server (port 123 unless given)
 
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "engine/net/sntp_client.hpp"
 
 namespace vindle::app {
 
@@ -56,6 +61,10 @@ struct Options {
     /// The classic game, from `classicLevel` of its list.
     bool classic = false;
     int classicLevel = 0;
+    bool endless = false;
+    /// "" keeps the default server.
+    std::string timeServerHost;
+    std::optional<std::uint16_t> timeServerPort;
 };
 
 /// What parsing decided. When `exit` is set the run stops at once with that code: help was
@@ -71,6 +80,14 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
 /// "PACK:INDEX" (non-negative integers) or a level name usable as one file name. Nullopt for
 /// anything else.
 std::optional<LevelChoice> ParseLevelChoice(std::string_view text);
+
+/// "HOST" or "HOST:PORT" (a port from 1 to 65535); the port is unset without one. Nullopt for
+/// an empty host, a bad port or a character a host name cannot hold.
+std::optional<std::pair<std::string, std::optional<std::uint16_t>>> ParseTimeServer(
+    std::string_view text);
+
+/// The default time server with the host and port the options name.
+eng::SntpSettings TimeServerSettings(const Options& options);
 
 /// Windowed or Headless: Auto becomes Windowed when a display exists.
 RunMode ResolveRunMode(RunMode asked, bool displayAvailable);

@@ -1,18 +1,21 @@
 #include "levels/level_manager.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "core/contact_contracts.hpp"
 #include "core/core_game_controller.hpp"
+#include "core/daily_run_manager.hpp"
 #include "core/vindle_consts.hpp"
 #include "core/yielders.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/routine/waits.hpp"
+#include "levels/chunk_manager.hpp"
 #include "levels/level_loader.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "play/ball.hpp"
@@ -20,6 +23,8 @@
 #include "play/control_hand_over.hpp"
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
+#include "sdk/core/velmora_games_sdk.hpp"
+#include "sdk/stats/stats_api.hpp"
 
 namespace vindle {
 
@@ -93,12 +98,13 @@ void LevelManager::GenerateCurrentLevel(int /*seed*/) {
 
     if (CoreGameController::CurrentMode() == GameMode::Endless) {
         LevelProgress.ResetProgress();
-        if (endlessRun.startEndlessMode)
-            endlessRun.startEndlessMode(endlessRun.randomSeed ? endlessRun.randomSeed() : 0);
+        ChunkManager* chunks = ChunkManager::Instance();
+        if (chunks)
+            chunks->StartEndlessMode(TodaysSeed());
         else
             eng::Log::Error("LevelManager: this scene has no endless run to start");
-        Level* highest = endlessRun.highestChunk ? endlessRun.highestChunk() : nullptr;
-        CoreGameController::FireEvent(CoreGameController::OnPostLevelLoaded, highest);
+        CoreGameController::FireEvent(CoreGameController::OnPostLevelLoaded,
+                                      chunks ? chunks->CurrentHighestLevel() : nullptr);
         levelLoaded_ = true;
         if (ICoinCounter* coins = Contract<ICoinCounter>::Get())
             coins->ResetCoinHUD();
@@ -183,8 +189,8 @@ const ILevelTarget* LevelManager::TargetOf(const Level& level) const {
 void LevelManager::ClearLevel(bool /*destroy*/) {
     levelReady_ = false;
     if (CoreGameController::CurrentMode() == GameMode::Endless) {
-        if (endlessRun.clearChunks)
-            endlessRun.clearChunks();
+        if (ChunkManager* chunks = ChunkManager::Instance())
+            chunks->ClearChunks();
     } else if (currentLevel_) {
         currentLevel_->ClearLevel();
     }
@@ -326,6 +332,27 @@ int LevelManager::GetPoolCapacity(std::string_view name) const {
     return vindle::GetPoolCapacity(objectPoolCapacities, name);
 }
 
+int LevelManager::TodaysSeed() const {
+    if (endlessRun.randomSeed)
+        return endlessRun.randomSeed();
+    if (const DailyRunManager* clock = DailyRunManager::Instance())
+        return clock->randomSeed();
+    return static_cast<int>(eng::WholeDaysSinceEpoch(eng::SystemUtcNow()));
+}
+
+void SubmitDailyScoreStat(float score) {
+    sdk::IVelmoraGamesSdk* games = sdk::VelmoraGamesSdk::Instance();
+    sdk::IStatsApi* stats = games ? games->StatsApi() : nullptr;
+    if (!stats) {
+        eng::Log::Warning("No games service: the daily score is not submitted");
+        return;
+    }
+    // Halves go to the even neighbour, as the service's boards round.
+    const double rounded =
+        std::isfinite(score) ? std::clamp<double>(std::nearbyint(score), 0, 2147483647.0) : 0;
+    stats->SubmitStatRecord({"Daily_Score", static_cast<std::int32_t>(rounded)});
+}
+
 void LevelManager::SaveDailyRunScore() {
     auto* model = VindlePlayerModel::Instance();
     VindlePlayerData* data = model ? model->Data().get() : nullptr;
@@ -333,7 +360,7 @@ void LevelManager::SaveDailyRunScore() {
         eng::Log::Error("LevelManager: no player record; the daily run's score is not kept");
         return;
     }
-    const float today = static_cast<float>(endlessRun.randomSeed ? endlessRun.randomSeed() : 0);
+    const float today = static_cast<float>(TodaysSeed());
     if (data->dailyRunSeed != today) {
         data->dailyHighscore = 0;
         data->dailyRunSeed = today;
@@ -347,6 +374,8 @@ void LevelManager::SaveDailyRunScore() {
     }
     if (endlessRun.submitDailyScore)
         endlessRun.submitDailyScore(data->dailyHighscore);
+    else
+        SubmitDailyScoreStat(data->dailyHighscore);
 }
 
 eng::Routine LevelManager::EditorDelay(GameMode gameMode, int seed) {

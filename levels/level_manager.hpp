@@ -41,18 +41,19 @@ struct ColourScheme {
     std::vector<eng::Color> checkpointColours;
 };
 
-/// What the endless run and the daily clock give the level flow; the scene wires them in.
-/// Unset, the endless branch logs and builds nothing.
+/// What the daily run's score needs from outside the level flow. Unset, today's seed comes from
+/// the daily clock (DailyRunManager; the device's UTC day without one) and the day's best goes
+/// to the games service as the stat "Daily_Score".
 struct EndlessRunHooks {
-    std::function<void(int seed)> startEndlessMode;
-    std::function<void()> clearChunks;
-    /// The highest chunk built so far, or none.
-    std::function<Level*()> highestChunk;
     /// Today's seed of the daily run.
     std::function<int()> randomSeed;
     /// The daily leaderboard.
     std::function<void(float score)> submitDailyScore;
 };
+
+/// The day's best as the games service's stat "Daily_Score", rounded to the nearest whole
+/// number, a half to the even one.
+void SubmitDailyScoreStat(float score);
 
 class LevelManager final : public ManagerBase<LevelManager>, public ILevelFlow {
 public:
@@ -152,6 +153,7 @@ private:
     void ApplyColourScheme(int levelIndex);
     void InitialiseCurrentLevel();
     void AfterLevelBuilt();
+    int TodaysSeed() const;
 
     std::unique_ptr<Level> currentLevel_;
     bool levelLoaded_ = false;

@@ -16,6 +16,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/routine/main_thread.hpp"
+#include "levels/chunk_manager.hpp"
 #include "levels/level_manager.hpp"
 #include "sdk/platform/sdk_launch.hpp"
 
@@ -90,6 +91,10 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
             report["levelPack"] = vindle::LevelManager::CurrentLevelPack();
             report["levelIndex"] = levels->currentLevelIndex;
         }
+        if (const vindle::ChunkManager* chunks = vindle::ChunkManager::Instance();
+            chunks && options.endless)
+            report["endless"] = {{"seed", chunks->seed},
+                                 {"chunksCrossed", chunks->totalChunksCrossed}};
         ok = WriteReport(options.report, report) && ok;
     }
     return ok ? 0 : 1;

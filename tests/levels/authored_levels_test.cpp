@@ -17,6 +17,7 @@
 #include "engine/platform/paths.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/scene/templates.hpp"
+#include "levels/chunk_weight_data.hpp"
 #include "levels/level_loader.hpp"
 #include "tests/levels/level_build_fixture.hpp"
 
@@ -84,6 +85,29 @@ std::vector<bool> Reachable(const std::vector<Trap>& traps, const std::vector<bo
                 next[j] = next[j] || Safe(traps, xOf(j), y);
         }
         row = std::move(next);
+    }
+    return row;
+}
+
+/// For each column at `fromY`: whether the ball can climb from there to `toY` (backwards from
+/// the top, so one pass serves every start).
+std::vector<bool> Leavable(const std::vector<Trap>& traps, int columns, float fromY, float toY) {
+    const int steer = static_cast<int>(std::lround(kSteer * kRow / kColumn));
+    auto xOf = [&](int i) { return -kBallReach + i * kColumn; };
+    const int rows = static_cast<int>(std::lround((toY - fromY) / kRow));
+    std::vector<bool> row(columns);
+    for (int i = 0; i < columns; ++i)
+        row[i] = Safe(traps, xOf(i), toY);
+    for (int r = rows - 1; r >= 0; --r) {
+        const float y = fromY + r * kRow;
+        std::vector<bool> below(columns, false);
+        for (int i = 0; i < columns; ++i) {
+            if (!Safe(traps, xOf(i), y))
+                continue;
+            for (int j = std::max(0, i - steer); j <= std::min(columns - 1, i + steer); ++j)
+                below[i] = below[i] || row[j];
+        }
+        row = std::move(below);
     }
     return row;
 }
@@ -212,12 +236,22 @@ TEST_F(AuthoredLevelsTest, TheManifestListsCrossableChunksOfEveryDifficulty) {
         const std::vector<bool> exit =
             Reachable(traps, anywhere, bottom - 3, chunk->MaxYPosition() + 3);
         EXPECT_NE(std::find(exit.begin(), exit.end(), true), exit.end()) << "no way through";
+        // Entered from anywhere across the board, three below its lowest object, the ball can
+        // still climb past its apex: then any order of chunks can be climbed.
+        const std::vector<bool> entries =
+            Leavable(traps, Columns(), bottom - 3, chunk->MaxYPosition() + 3);
+        for (int i = 0; i < Columns(); ++i)
+            EXPECT_TRUE(entries[i]) << "blocked when entered at x = " << -kBallReach + i * kColumn;
         chunk->ClearLevel();
     }
+    // The gap between chunks keeps those windows apart: the next chunk's lowest object stands
+    // at least 3 below its base, so its window opens ChunkOffset - 6 above the last apex.
+    EXPECT_GE(vindle::LoadChunkWeightData().ChunkOffset, 9);
+    EXPECT_GE(manifest.chunkDifficultyTable.size(), 24u);
     // Any weighting of the difficulties finds chunks to draw.
     for (ChunkDifficulty difficulty : {ChunkDifficulty::Beginner, ChunkDifficulty::Easy,
                                        ChunkDifficulty::Medium, ChunkDifficulty::Hard})
-        EXPECT_GE(perDifficulty[difficulty], 2) << eng::EnumToString(difficulty);
+        EXPECT_GE(perDifficulty[difficulty], 6) << eng::EnumToString(difficulty);
 }
 
 TEST_F(AuthoredLevelsTest, EveryStoredObjectIsACatalogueKindInItsFolder) {

@@ -18,6 +18,8 @@
 #include "levels/level_manager.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "play/player_controller.hpp"
+#include "sdk/core/velmora_games_sdk.hpp"
+#include "sdk/stats/stats_api.hpp"
 #include "tests/levels/level_build_fixture.hpp"
 
 namespace vindle::test {
@@ -307,6 +309,36 @@ TEST_F(LevelManagerTest, TheDailyScoreKeepsTheDaysBestAndStartsOverOnANewDay) {
         EXPECT_FLOAT_EQ(record().dailyRunSeed, static_cast<float>(r.day));
     }
     EXPECT_EQ(submitted, (std::vector<float>{120, 120, 0}));
+}
+
+// The games service as the daily score reaches it: only the stats it was given.
+class RecordingStatsSdk final : public sdk::IVelmoraGamesSdk, public sdk::IStatsApi {
+public:
+    sdk::IAccessApi* AccessApi() override { return nullptr; }
+    sdk::IProfilesApi* ProfilesApi() override { return nullptr; }
+    sdk::IBlobStoreApi* BlobStoreApi() override { return nullptr; }
+    sdk::IStatsApi* StatsApi() override { return this; }
+    sdk::ILeaderboardsApi* LeaderboardsApi() override { return nullptr; }
+    sdk::IAchievementsApi* AchievementsApi() override { return nullptr; }
+    void SubmitStatRecord(const sdk::StatRecord& record) override { submitted.push_back(record); }
+    std::vector<sdk::StatRecord> submitted;
+};
+
+TEST_F(LevelManagerTest, TheDaysBestGoesToTheGamesServiceAsTheDailyScoreStat) {
+    auto games = std::make_shared<RecordingStatsSdk>();
+    sdk::VelmoraGamesSdk::SetInstance(games);
+    auto& player = eng::CreateObject("PlayerController").AddComponent<PlayerController>();
+    manager().endlessRun.randomSeed = [] { return 300; };
+    const std::pair<float, int> runs[] = {{12.5f, 12}, {13.5f, 14}, {7, 14}, {-3, 14}};
+    for (const auto& [distance, stat] : runs) {
+        player.distanceTravelled = distance;
+        manager().SaveDailyRunScore();
+        ASSERT_FALSE(games->submitted.empty());
+        EXPECT_EQ(games->submitted.back().Name, "Daily_Score");
+        EXPECT_EQ(games->submitted.back().Value, stat) << distance;
+    }
+    EXPECT_EQ(games->submitted.size(), 4u);
+    sdk::VelmoraGamesSdk::SetInstance(nullptr);
 }
 
 TEST_F(LevelManagerTest, PoolCapacitiesDefaultToFive) {

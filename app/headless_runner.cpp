@@ -199,14 +199,23 @@ private:
     }
 
     eng::Json& Note(const char* name) {
+        if (!keepEvents) {
+            dropped_ = eng::Json::object();
+            return dropped_;
+        }
         events_.push_back({{"frame", frame_}, {"event", name}});
         return events_.back();
     }
 
+public:
+    bool keepEvents = true;
+
+private:
     const int& frame_;
     std::vector<eng::Subscription> subscriptions_;
     eng::Json events_ = eng::Json::array();
     eng::Json deaths_ = eng::Json::array();
+    eng::Json dropped_;
     bool completed_ = false;
 };
 
@@ -301,6 +310,7 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
         capture_ =
             &engine_->AddSystem<FrameCapture>(*settings.screenshotFrame, settings.screenshot);
     recorder_ = std::make_unique<EventRecorder>(frame_);
+    recorder_->keepEvents = settings.recordEvents;
     if (settings.endless)
         StartEndlessRun(*scene_);
     else

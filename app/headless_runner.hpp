@@ -62,6 +62,8 @@ struct HeadlessSettings {
     /// PNG; the run goes on past a win until it is taken.
     std::optional<int> screenshotFrame;
     std::string screenshot;
+    /// Keep the hub's events for the report; off, a long measured run holds no growing list.
+    bool recordEvents = true;
     /// Play the day's endless run instead of `level`.
     bool endless = false;
     /// The daily clock's time server.

@@ -34,30 +34,13 @@ struct Folders {
         vindle::ChunkManifest::ResetManifest();
         if (!openChunks)
             return;
-        // The game's assets with a tower of open chunks: a trap at one edge, below and at the top.
+        // The game's assets with a tower of open chunks.
         const auto assets = std::filesystem::path(__FILE__).parent_path() / ".." / "assets";
         std::filesystem::create_directories(root / "res");
         for (const char* folder : {"Templates", "Data", "Levels", "Animations", "Textures"})
             std::filesystem::copy(assets / folder, root / "res" / folder,
                                   std::filesystem::copy_options::recursive);
-        std::filesystem::create_directories(root / "res" / "Chunks");
-        std::string manifest = R"({"ChunkDifficultyTable":{)";
-        for (int i = 1; i <= 6; ++i) {
-            const std::string name = "Chunk_Open_" + std::to_string(i);
-            const std::string side = i % 2 ? "-4.6" : "4.6";
-            std::ofstream(root / "res" / "Chunks" / (name + ".json"))
-                << R"({"Name":")" << name << R"(","IsChunk":true,"LevelObjects":[)"
-                << R"({"Name":"TrapHoleSmall","Category":"Holes","TransformData":{"Position":")"
-                << side << R"(,-3,0"}},)"
-                << R"({"Name":"TrapHoleSmall","Category":"Holes","TransformData":{"Position":")"
-                << side << "," << i << R"(,0"}}]})";
-            manifest += std::string(i == 1 ? "" : ",") + "\"" + name + "\":\"Beginner\"";
-        }
-        std::ofstream(root / "res" / "Chunks" / "ChunkManifest.json") << manifest << "}}";
-        std::ofstream(root / "res" / "Data" / "ChunkWeightData.json")
-            << R"({"ChunkOffset": 9, "TotalProgressBeforeGeneration": 2,
-                   "ChunkGenerationCapacity": 4, "DifficultyRanges": [{"MinProgress": 0,
-                   "MaxProgress": 100000, "Weight": {"BeginnerWeight": 1}}]})";
+        vindle::test::WriteOpenTower(root / "res");
         eng::Paths::SetResourceRoot((root / "res").string());
     }
     ~Folders() {

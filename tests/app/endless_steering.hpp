@@ -4,6 +4,9 @@
 // endless run's benchmark climb towers of open chunks with it.
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/input/input_types.hpp"
 #include "engine/input/screen.hpp"
@@ -14,6 +17,31 @@
 #include "play/player_controller.hpp"
 
 namespace vindle::test {
+
+/// Replaces the chunks and the endless tuning of the resource folder `res` with a tower of
+/// open chunks: a small trap at one edge below and at the top of each, so that a ball kept over
+/// the board's middle climbs for ever.
+inline void WriteOpenTower(const std::filesystem::path& res) {
+    std::filesystem::remove_all(res / "Chunks");
+    std::filesystem::create_directories(res / "Chunks");
+    std::string manifest = R"({"ChunkDifficultyTable":{)";
+    for (int i = 1; i <= 6; ++i) {
+        const std::string name = "Chunk_Open_" + std::to_string(i);
+        const std::string side = i % 2 ? "-4.6" : "4.6";
+        std::ofstream(res / "Chunks" / (name + ".json"))
+            << R"({"Name":")" << name << R"(","IsChunk":true,"LevelObjects":[)"
+            << R"({"Name":"TrapHoleSmall","Category":"Holes","TransformData":{"Position":")" << side
+            << R"(,-3,0"}},)"
+            << R"({"Name":"TrapHoleSmall","Category":"Holes","TransformData":{"Position":")" << side
+            << "," << i << R"(,0"}}]})";
+        manifest += std::string(i == 1 ? "" : ",") + "\"" + name + "\":\"Beginner\"";
+    }
+    std::ofstream(res / "Chunks" / "ChunkManifest.json") << manifest << "}}";
+    std::ofstream(res / "Data" / "ChunkWeightData.json")
+        << R"({"ChunkOffset": 9, "TotalProgressBeforeGeneration": 2, "ChunkGenerationCapacity": 4,
+               "DifficultyRanges": [{"MinProgress": 0, "MaxProgress": 100000,
+                                     "Weight": {"BeginnerWeight": 1}}]})";
+}
 
 class MiddleSteering {
 public:

@@ -16,29 +16,7 @@ namespace {
 
 class EndlessClimbTest : public HeadlessAssetsCopyTest {
 protected:
-    EndlessClimbTest() {
-        // Wide open chunks: a small trap at each edge, so the climb in the middle is safe.
-        std::filesystem::remove_all(Folder() / "res" / "Chunks");
-        std::filesystem::create_directories(Folder() / "res" / "Chunks");
-        std::string manifest = R"({"ChunkDifficultyTable":{)";
-        for (int i = 1; i <= 6; ++i) {
-            const std::string name = "Chunk_Open_" + std::to_string(i);
-            const std::string side = i % 2 ? "-4.6" : "4.6";
-            Put("Chunks/" + name, R"({"Name":")" + name +
-                                      R"(","IsChunk":true,"Difficulty":"Beginner",
-                  "LevelObjects":[
-                   {"Name":"TrapHoleSmall","Category":"Holes","TransformData":{"Position":")" +
-                                      side + R"(,-3,0"}},
-                   {"Name":"TrapHoleSmall","Category":"Holes","TransformData":{"Position":")" +
-                                      side + R"(,)" + std::to_string(i) + R"(,0"}}]})");
-            manifest += std::string(i == 1 ? "" : ",") + "\"" + name + "\":\"Beginner\"";
-        }
-        Put("Chunks/ChunkManifest", manifest + "}}");
-        Put("Data/ChunkWeightData", R"({"ChunkOffset": 9, "TotalProgressBeforeGeneration": 2,
-            "ChunkGenerationCapacity": 4,
-            "DifficultyRanges": [{"MinProgress": 0, "MaxProgress": 100000,
-                                  "Weight": {"BeginnerWeight": 1}}]})");
-    }
+    EndlessClimbTest() { WriteOpenTower(Folder() / "res"); }
 };
 
 TEST_F(EndlessClimbTest, ASteeredBallClimbsPastFiftyChunksAndPassedChunksGoBackToThePool) {

@@ -228,13 +228,14 @@ GameScene LoadGameScene(const GameSceneSettings& settings) {
     return *load.built;
 }
 
-void StartEndlessRun(const GameScene& scene) {
+void StartEndlessRun(const GameScene& scene, bool askTimeServer) {
     LevelManager* levels = scene.levelManager;
     if (!levels || !scene.dailyClock || !scene.chunks)
         throw GameStartError("The game scene is not loaded");
     // The day must be known before its tower is built. The query ends by its own deadline.
     DailyRunManager& clock = *scene.dailyClock;
-    clock.StartQuery();
+    if (askTimeServer)
+        clock.StartQuery();
     const auto giveUp =
         std::chrono::steady_clock::now() + clock.timeServer.deadline + std::chrono::seconds(1);
     while (!clock.IsFinished() && std::chrono::steady_clock::now() < giveUp)

@@ -105,10 +105,10 @@ GameScene LoadGameScene(const GameSceneSettings& settings);
 /// object whose template has no pool.
 void StartLevel(const GameScene& scene, const LevelChoice& level);
 
-/// Plays the day's endless run: the daily clock asks its time server (waiting at most the
-/// query's deadline), then the chunks of the day's seed are built and the level-start sequence
-/// starts. Throws GameStartError when the run cannot be built.
-void StartEndlessRun(const GameScene& scene);
+/// Plays the day's endless run: the daily clock asks its time server unless told not to
+/// (waiting at most the query's deadline), then the chunks of the day's seed are built and the
+/// level-start sequence starts. Throws GameStartError when the run cannot be built.
+void StartEndlessRun(const GameScene& scene, bool askTimeServer = true);
 
 /// Runs one frame of the loaded scene before any level starts, as the game shows its first
 /// screen for at least a frame: the scene's components start in it and join the level flow's

@@ -44,6 +44,15 @@ void NextLevelOnWin::Update() {
     won_ = false;
     if (!scene_.levelManager)
         return;
+    if (CoreGameController::CurrentMode() == GameMode::Endless) {
+        // The day's run again, on the clock already asked.
+        try {
+            StartEndlessRun(scene_, false);
+        } catch (const std::exception& e) {
+            eng::Log::Error("The endless run could not start again: {}", e.what());
+        }
+        return;
+    }
     const LevelChoice next =
         After(LevelManager::CurrentLevelPack(), scene_.levelManager->currentLevelIndex);
     try {

@@ -90,10 +90,16 @@ TEST_F(DailyRunManagerTest, OnlyOneQueryRunsAtATime) {
         return eng::IoResult<eng::Ipv4Endpoint>(eng::IoError{"offline"});
     };
     clock_->StartQuery();
+    clock_->StartRoutine(clock_->UpdateRandomSeed(), "UpdateRandomSeed");
     clock_->StartQuery();
+    Engine().RunFrames(2);
     EXPECT_FALSE(clock_->IsFinished());
     gate->store(true);
-    Update();
+    for (int frame = 0; frame < 10000 && !clock_->IsFinished(); ++frame) {
+        Engine().RunFrames(1);
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(clock_->IsFinished());
     EXPECT_EQ(calls->load(), 1);
 }
 

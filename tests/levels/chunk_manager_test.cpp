@@ -111,6 +111,28 @@ TEST_F(ChunkManagerTest, TheManifestHandsOutEveryChunkOfADifficultyBeforeRepeati
     EXPECT_EQ(manifest.GetChunkOfDifficulty(ChunkDifficulty::Hard, random), "");
 }
 
+TEST_F(ChunkManagerTest, TheEditorsRegistrationRewritesTheManifestInItsOrder) {
+    ASSERT_TRUE(ChunkManifest::UpdateManifest(0, "Chunk_Easy_2", ChunkDifficulty::Hard));
+    ASSERT_TRUE(ChunkManifest::UpdateManifest(0, "Chunk_New", ChunkDifficulty::Medium));
+    ChunkManifest::ResetManifest();
+    const auto& table = ChunkManifest::GetManifest().ChunkDifficultyTable.chunkDifficultyTable;
+    ASSERT_EQ(table.size(), 13u);
+    EXPECT_EQ(table[7].name, "Chunk_Easy_2");
+    EXPECT_EQ(table[7].difficulty, ChunkDifficulty::Hard);
+    EXPECT_EQ(table.back().name, "Chunk_New");
+    EXPECT_EQ(ChunkManifest::GetManifest().CountOf(ChunkDifficulty::Easy), 5);
+}
+
+TEST_F(ChunkManagerTest, AMissingManifestIsAnEmptyOneAndIsNotWritten) {
+    std::filesystem::remove(root_ / "Chunks/ChunkManifest.json");
+    ChunkManifest::ResetManifest();
+    EXPECT_TRUE(ChunkManifest::GetManifest().ChunkDifficultyTable.chunkDifficultyTable.empty());
+    EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, "chunk manifest"), 1);
+    EXPECT_FALSE(std::filesystem::exists(root_ / "Chunks/ChunkManifest.json"));
+    EXPECT_THROW(chunks_->SetChunkWeightData(Weights({Range(0, 10, kEasyOnly)})),
+                 std::runtime_error);
+}
+
 TEST_F(ChunkManagerTest, TheDifficultyIsDrawnOnlyAmongWeightedOnesOfTheFirstMatchingRange) {
     const ChunkWeightData data = Weights({
         Range(0, 4, {0, 1, 0, 0}),

@@ -15,10 +15,28 @@ constexpr std::array<ChunkDifficulty, 4> kDifficulties = {
     ChunkDifficulty::Beginner, ChunkDifficulty::Easy, ChunkDifficulty::Medium,
     ChunkDifficulty::Hard};
 
-void ReadWeight(const eng::Json& json, std::string_view name, float& out) {
-    eng::ReadMember(json, name, out);
-    if (!std::isfinite(out) || out < 0)
-        eng::ReadIn(name, [] { throw eng::JsonError("a weight must be 0 or more"); });
+/// Values a run cannot use, named by their member's path.
+void Check(const ChunkWeightData& data) {
+    auto refuse = [](const std::string& member, const char* why) {
+        eng::ReadIn(member, [why] { throw eng::JsonError(why); });
+    };
+    if (!std::isfinite(data.ChunkOffset) || data.ChunkOffset < 0)
+        refuse("ChunkOffset", "must be 0 or more");
+    if (data.TotalProgressBeforeGeneration <= 0)
+        refuse("TotalProgressBeforeGeneration", "must be 1 or more");
+    if (data.ChunkGenerationCapacity <= 0)
+        refuse("ChunkGenerationCapacity", "must be 1 or more");
+    for (std::size_t i = 0; i < data.DifficultyRanges.size(); ++i) {
+        const ChunkDifficultyRange& range = data.DifficultyRanges[i];
+        const std::string at = "DifficultyRanges[" + std::to_string(i) + "]";
+        if (range.MinProgress > range.MaxProgress)
+            refuse(at + ".MaxProgress", "is below MinProgress");
+        eng::ForEachMember(ChunkDifficultyWeight::kMembers, [&](const auto& member) {
+            const float w = member.Of(range.Weight);
+            if (!std::isfinite(w) || w < 0)
+                refuse(at + ".Weight." + std::string(member.name), "a weight must be 0 or more");
+        });
+    }
 }
 
 }  // namespace
@@ -80,54 +98,14 @@ std::vector<ChunkDifficulty> ChunkWeightData::WeightedDifficulties() const {
     return weighted;
 }
 
-void from_json(const eng::Json& json, ChunkDifficultyWeight& weight) {
-    eng::ExpectObject(json);
-    ReadWeight(json, "BeginnerWeight", weight.BeginnerWeight);
-    ReadWeight(json, "EasyWeight", weight.EasyWeight);
-    ReadWeight(json, "MediumWeight", weight.MediumWeight);
-    ReadWeight(json, "HardWeight", weight.HardWeight);
-}
-
-void from_json(const eng::Json& json, ChunkDifficultyRange& range) {
-    eng::ExpectObject(json);
-    eng::ReadMember(json, "MinProgress", range.MinProgress);
-    eng::ReadMember(json, "MaxProgress", range.MaxProgress);
-    if (range.MinProgress > range.MaxProgress)
-        eng::ReadIn("MaxProgress", [] { throw eng::JsonError("is below MinProgress"); });
-    if (const eng::Json* weight = eng::FindMember(json, "Weight"))
-        eng::ReadIn("Weight", [&] { from_json(*weight, range.Weight); });
-}
-
-void from_json(const eng::Json& json, ChunkWeightData& data) {
-    eng::ExpectObject(json);
-    eng::ReadMember(json, "ChunkOffset", data.ChunkOffset);
-    if (!std::isfinite(data.ChunkOffset) || data.ChunkOffset < 0)
-        eng::ReadIn("ChunkOffset", [] { throw eng::JsonError("must be 0 or more"); });
-    eng::ReadMember(json, "TotalProgressBeforeGeneration", data.TotalProgressBeforeGeneration);
-    if (data.TotalProgressBeforeGeneration <= 0)
-        eng::ReadIn("TotalProgressBeforeGeneration",
-                    [] { throw eng::JsonError("must be 1 or more"); });
-    eng::ReadMember(json, "ChunkGenerationCapacity", data.ChunkGenerationCapacity);
-    if (data.ChunkGenerationCapacity <= 0)
-        eng::ReadIn("ChunkGenerationCapacity", [] { throw eng::JsonError("must be 1 or more"); });
-    if (const eng::Json* ranges = eng::FindMember(json, "DifficultyRanges")) {
-        eng::ReadIn("DifficultyRanges", [&] {
-            if (!ranges->is_array())
-                throw eng::JsonError("expected a list of ranges");
-            data.DifficultyRanges.clear();
-            for (std::size_t i = 0; i < ranges->size(); ++i) {
-                eng::ReadIn("[" + std::to_string(i) + "]", [&] {
-                    ChunkDifficultyRange range;
-                    from_json((*ranges)[i], range);
-                    data.DifficultyRanges.push_back(range);
-                });
-            }
-        });
-    }
-}
-
 ChunkWeightData ReadChunkWeightData(std::string_view json, std::string_view source) {
-    return eng::ReadJsonText<ChunkWeightData>(json, source);
+    ChunkWeightData data = eng::ReadJsonText<ChunkWeightData>(json, source);
+    try {
+        Check(data);
+    } catch (...) {
+        eng::RethrowInDocument(source);
+    }
+    return data;
 }
 
 ChunkWeightData LoadChunkWeightData() {

@@ -9,6 +9,7 @@
 
 #include "core/level_data.hpp"
 #include "engine/core/json.hpp"
+#include "engine/core/json_members.hpp"
 #include "engine/core/random.hpp"
 
 namespace vindle {
@@ -21,6 +22,12 @@ struct ChunkDifficultyWeight {
 
     /// The weight of one difficulty.
     float Of(ChunkDifficulty difficulty) const;
+
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("BeginnerWeight", &ChunkDifficultyWeight::BeginnerWeight),
+                     eng::Member("EasyWeight", &ChunkDifficultyWeight::EasyWeight),
+                     eng::Member("MediumWeight", &ChunkDifficultyWeight::MediumWeight),
+                     eng::Member("HardWeight", &ChunkDifficultyWeight::HardWeight));
 };
 
 struct ChunkDifficultyRange {
@@ -28,6 +35,11 @@ struct ChunkDifficultyRange {
     std::int32_t MinProgress = 0;
     std::int32_t MaxProgress = 0;
     ChunkDifficultyWeight Weight;
+
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("MinProgress", &ChunkDifficultyRange::MinProgress),
+                     eng::Member("MaxProgress", &ChunkDifficultyRange::MaxProgress),
+                     eng::Member("Weight", &ChunkDifficultyRange::Weight));
 };
 
 struct ChunkWeightData {
@@ -46,11 +58,14 @@ struct ChunkWeightData {
 
     /// Every difficulty some range gives a positive weight.
     std::vector<ChunkDifficulty> WeightedDifficulties() const;
-};
 
-void from_json(const eng::Json& json, ChunkDifficultyWeight& weight);
-void from_json(const eng::Json& json, ChunkDifficultyRange& range);
-void from_json(const eng::Json& json, ChunkWeightData& data);
+    static constexpr auto kMembers = eng::Members(
+        eng::Member("ChunkOffset", &ChunkWeightData::ChunkOffset),
+        eng::Member("TotalProgressBeforeGeneration",
+                    &ChunkWeightData::TotalProgressBeforeGeneration),
+        eng::Member("ChunkGenerationCapacity", &ChunkWeightData::ChunkGenerationCapacity),
+        eng::Member("DifficultyRanges", &ChunkWeightData::DifficultyRanges));
+};
 
 /// Reads and checks the tuning: a positive TotalProgressBeforeGeneration and
 /// ChunkGenerationCapacity, a non-negative ChunkOffset, ranges with MinProgress <= MaxProgress

@@ -19,6 +19,7 @@
 #include "engine/core/log.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
+#include "levels/chunk_manifest.hpp"
 #include "levels/level_manager.hpp"
 #include "tests/core/hub_fixture.hpp"
 
@@ -37,11 +38,13 @@ protected:
         eng::Prefs::SetCurrent(
             std::make_shared<eng::PrefsStore>((folder_ / "prefs.json").string()));
         LevelManager::ResetLevelPackList();
+        ChunkManifest::ResetManifest();
         ResetHubStatics();
     }
     ~HeadlessTest() override {
         ResetHubStatics();
         LevelManager::ResetLevelPackList();
+        ChunkManifest::ResetManifest();
         eng::Prefs::SetCurrent(std::make_shared<eng::PrefsStore>(""));
         eng::Paths::SetPersistentDataPath({});
         eng::Paths::SetResourceRoot("");

@@ -31,6 +31,7 @@
 #include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
 #include "levels/object_pool_capacity.hpp"
+#include "menus/menu_canvases.hpp"
 #include "menus/menu_manager.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/player_prefs_source.hpp"
@@ -63,30 +64,6 @@ T& FromTemplate(std::string_view path) {
     if (!component)
         throw GameStartError("The template " + std::string(path) + " is missing or broken");
     return *component;
-}
-
-/// The menus as records: one canvas object per state the game shows.
-void AddMenus(MenuManager& menus) {
-    eng::Transform& root = menus.GetTransform();
-    for (MenuState state : {MenuState::Home, MenuState::Game, MenuState::LevelComplete}) {
-        Menu menu;
-        menu.menuState = state;
-        menu.canvasGroup.object = &eng::CreateObject("Menu", &root);
-        menus.menus.push_back(menu);
-    }
-    menus.eventSystem = &eng::CreateObject("EventSystem", &root);
-    menus.transitionCanvas = &eng::CreateObject("TransitionCanvas", &root);
-    menus.transitionImage =
-        &eng::CreateObject("TransitionImage", &menus.transitionCanvas->GetTransform());
-    eng::SceneObject& wipe =
-        eng::CreateObject("TransitionWipe", &menus.transitionCanvas->GetTransform());
-    menus.transitionWipe = &wipe.GetTransform();
-    menus.pauseCanvas = &eng::CreateObject("PauseCanvas", &root);
-    menus.transitionCanvas->SetActive(false);
-    // The game starts on the home screen.
-    menus.EnableMenu(MenuState::Home);
-    menus.DisableMenu(MenuState::Game);
-    menus.DisableMenu(MenuState::LevelComplete);
 }
 
 void StartPlayerRecord(LocalSave& localSave, VindlePlayerModel& model,
@@ -164,7 +141,8 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
     EffectTemplates::CreateScrollingBackground(*scene.levelManager);
 
     scene.menus = &Single<MenuManager>("MenuManager");
-    AddMenus(*scene.menus);
+    scene.menus->currentPlayerId = settings.playerId;
+    BuildMenuCanvases(*scene.menus);
     scene.pause = &Single<Pause>("Pause");
     scene.checkPoints = &Single<CheckPointManager>("CheckPointManager");
     scene.coins = &Single<CoinHUD>("CoinHUD");
@@ -329,7 +307,9 @@ void StartLevel(const GameScene& scene, const LevelChoice& level) {
         throw GameStartError(e.what());
     }
     if (MenuManager* menus = scene.menus) {
+        UpdateCanvasGroup::DeactivateCanvasGroup(menus->hub);
         menus->DisableMenu(MenuState::Home);
+        menus->DisableMenu(MenuState::LevelComplete);
         menus->EnableMenu(MenuState::Game);
         menus->currentMenuState = MenuState::Game;
     }

@@ -21,6 +21,7 @@
 #include "engine/platform/files.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/event.hpp"
+#include "engine/ui/ui_system.hpp"
 #include "levels/chunk_manager.hpp"
 #include "levels/level_manager.hpp"
 #include "menus/menu_manager.hpp"
@@ -113,23 +114,6 @@ const char* DeathSourceName(BallDeathSource source) {
             return "PlatformOutOfBounds";
     }
     return "?";
-}
-
-/// Where the play button would start: the saved pack, clamped, at its next unfinished level.
-LevelChoice PlayButtonChoice() {
-    LevelChoice choice;
-    choice.pack = LevelManager::CurrentLevelPack();
-    const LevelListData& order = LevelManager::CurrentLevelList();
-    const int count = static_cast<int>(order.levelOrder.size());
-    int next = 0;
-    const auto* model = VindlePlayerModel::Instance();
-    if (model && model->Data() && model->Data()->levelsFinishedForPack) {
-        const auto& finished = *model->Data()->levelsFinishedForPack;
-        if (choice.pack < static_cast<int>(finished.size()))
-            next = finished[static_cast<std::size_t>(choice.pack)];
-    }
-    choice.index = std::clamp(next, 0, std::max(0, count - 1));
-    return choice;
 }
 
 eng::Json LevelJson(const LevelManager& levels) {
@@ -285,6 +269,7 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
     engine_ = std::make_unique<eng::Engine>();
     engine_->AddSystem<eng::PhysicsWorld>();
     eng::InputSystem& input = engine_->AddSystem<eng::InputSystem>();
+    engine_->AddSystem<eng::UiSystem>();
     engine_->AddSystem<eng::AudioSystem>();
 
     GameSceneSettings sceneSettings;
@@ -313,8 +298,9 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
     recorder_->keepEvents = settings.recordEvents;
     if (settings.endless)
         StartEndlessRun(*scene_);
-    else
-        StartLevel(*scene_, settings.level ? *settings.level : PlayButtonChoice());
+    // Without a level the run starts on the home screen, as the game does.
+    else if (settings.level)
+        StartLevel(*scene_, *settings.level);
 }
 
 HeadlessRun::~HeadlessRun() {

@@ -12,6 +12,7 @@
 #include "engine/input/screen.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/render_system.hpp"
+#include "engine/ui/ui_system.hpp"
 
 namespace vindle::app {
 
@@ -80,6 +81,7 @@ std::unique_ptr<WindowRunner> WindowRunner::Open(const WindowSettings& settings,
     auto input = std::make_unique<DesktopInputSource>();
     runner->input_ = input.get();
     engine.AddSystem<eng::InputSystem>(std::move(input));
+    engine.AddSystem<eng::UiSystem>();
     engine.AddSystem<eng::PhysicsWorld>();
     std::unique_ptr<eng::AudioBackend> audio = eng::SdlAudioBackend::Open();
     runner->hasSound_ = audio != nullptr;

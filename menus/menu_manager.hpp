@@ -1,11 +1,9 @@
 #pragma once
-// MenuManager: the interface's top-level state. Each state has a menu (a canvas group: shown or
-// hidden, taking touches or not); moving between states runs behind a circle wipe while all
-// interface input is off and inTransition refuses every other navigation. It also offers the
-// plain full-screen fade that the results flow uses.
-//
-// So far the menus are their records: a menu's object and its alpha, interactable and
-// touch-blocking flags; drawing them comes with the menus themselves.
+// MenuManager: the interface's top-level state. Each state has a menu (a canvas group and the
+// raycaster that gives its controls touches); moving between states runs behind a circle wipe
+// that grows from the pressed button, with an optional caption, while all interface input is
+// off and inTransition refuses every other navigation. It also offers the plain full-screen
+// fade that the results flow uses.
 
 #include <string>
 #include <vector>
@@ -17,30 +15,43 @@
 #include "engine/routine/routine.hpp"
 #include "engine/scene/ref.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "engine/scene/transform.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/text.hpp"
 
 namespace vindle {
 
-/// A canvas group and its touch raycaster, reduced to their state.
-struct CanvasGroupState {
-    eng::Ref<eng::SceneObject> object;
-    float alpha = 0;
-    bool interactable = false;
-    bool blocksRaycasts = false;
-    bool raycasterEnabled = false;
-};
+class MenuPopUp;
 
 struct Menu {
     MenuState menuState = MenuState::Home;
-    CanvasGroupState canvasGroup;
+    eng::Ref<eng::CanvasGroup> canvasGroup;
+    eng::Ref<eng::GraphicRaycaster> graphicRaycaster;
 };
 
-/// Shows, hides and locks canvas groups; every menu goes through these.
+/// The menu record of a canvas object, giving it a canvas group and a raycaster if it has none.
+Menu MenuOf(MenuState state, eng::SceneObject& object);
+
+/// Shows, hides and locks canvas groups; every menu goes through these. A missing group or
+/// raycaster is skipped.
 namespace UpdateCanvasGroup {
-void ActivateCanvasGroup(CanvasGroupState& group);
-void DeactivateCanvasGroup(CanvasGroupState& group);
-void ActivateCanvasInteraction(CanvasGroupState& group);
-void DeactivateCanvasInteraction(CanvasGroupState& group);
+void ActivateCanvasGroup(eng::CanvasGroup* group, eng::GraphicRaycaster* raycaster);
+void DeactivateCanvasGroup(eng::CanvasGroup* group, eng::GraphicRaycaster* raycaster);
+void ActivateCanvasInteraction(eng::CanvasGroup* group, eng::GraphicRaycaster* raycaster);
+void DeactivateCanvasInteraction(eng::CanvasGroup* group, eng::GraphicRaycaster* raycaster);
+inline void ActivateCanvasGroup(const Menu& m) {
+    ActivateCanvasGroup(m.canvasGroup.Get(), m.graphicRaycaster.Get());
+}
+inline void DeactivateCanvasGroup(const Menu& m) {
+    DeactivateCanvasGroup(m.canvasGroup.Get(), m.graphicRaycaster.Get());
+}
+inline void ActivateCanvasInteraction(const Menu& m) {
+    ActivateCanvasInteraction(m.canvasGroup.Get(), m.graphicRaycaster.Get());
+}
+inline void DeactivateCanvasInteraction(const Menu& m) {
+    DeactivateCanvasInteraction(m.canvasGroup.Get(), m.graphicRaycaster.Get());
+}
 }  // namespace UpdateCanvasGroup
 
 class MenuManager final : public Singleton<MenuManager>, public IGameMenus {
@@ -48,6 +59,9 @@ public:
     static constexpr float kWipeSeconds = 0.4f;
     static constexpr float kWipeHoldSeconds = 0.25f;
     static constexpr float kFadeSeconds = 0.15f;
+    /// The caption grows and shrinks at this many scale units a second.
+    static constexpr float kCaptionSpeed = 8.0f;
+    static constexpr float kCaptionHideDelay = 0.15f;
     /// Entering play from a menu waits this long after the level is built.
     static constexpr float kEnterGameWait = 1.0f;
 
@@ -55,20 +69,31 @@ public:
     /// Set by the results screen as it takes over from play.
     MenuState previousMenuState = MenuState::Home;
     std::vector<Menu> menus;
+    /// The hub's own canvas group; it stays on under the hub's pages.
+    Menu hub;
     /// While inactive no interface input reaches any control.
     eng::Ref<eng::SceneObject> eventSystem;
+    /// Holds the wipe, the fade image and the caption.
     eng::Ref<eng::SceneObject> transitionCanvas;
-    eng::Ref<eng::SceneObject> transitionImage;
-    eng::Color transitionImageColour = eng::Color::Clear();
+    eng::Ref<eng::Image> transitionImage;
     eng::Color enabledColour = eng::Color::Black();
     eng::Color disabledColour = eng::Color::Clear();
     /// The circle; scale 1 covers the screen.
-    eng::Ref<eng::Transform> transitionWipe;
-    eng::Color transitionWipeColour = eng::Color::Black();
+    eng::Ref<eng::RectTransform> transitionWipe;
+    eng::Ref<eng::Image> transitionWipeImage;
+    /// The caption, its term text and its level text ("Level N").
+    eng::Ref<eng::RectTransform> transitionTextTransform;
+    eng::Ref<eng::Text> transitionLocalize;
+    eng::Ref<eng::Text> levelParams;
     /// The pause canvas, put away when play is left.
     eng::Ref<eng::SceneObject> pauseCanvas;
+    /// The results' confetti, put away at every state change.
+    eng::Ref<eng::SceneObject> confetti;
+    eng::Ref<MenuPopUp> remasterPopUp;
     /// Describes the next wipe; none wipes from the centre in black.
     eng::Ref<TransitionButton> currentTransitionButton;
+    /// Who the local copy is saved for.
+    std::string currentPlayerId = "EDITOR_USER";
     bool inTransition = false;
 
     /// The first menu of that state, or none.
@@ -83,6 +108,19 @@ public:
         currentTransitionButton = button;
     }
 
+    // Navigation: each does nothing during a transition; otherwise it takes the button as the
+    // wipe's description, does its own work, starts the transition and plays the tap feedback.
+    void OnEndlessMode(TransitionButton* button);
+    void OnPlayButton(TransitionButton* button);
+    void OnPlayNewLevelPackButton(TransitionButton* button);
+    void OnBackButton(TransitionButton* button);
+    void OnReplayButton(TransitionButton* button);
+    void OnNextLevelButton(TransitionButton* button);
+    void OnBallSelectionButton(TransitionButton* button);
+
+    void ShowRemasterPopUp();
+    void CloseRemasterPopUp();
+
     /// The state change behind the wipe; entering Game ends with the level-start sequence
     /// running on the level manager. A level that cannot be built does not leave the game
     /// frozen behind the wipe: the error is logged and the change goes Home instead.
@@ -91,6 +129,8 @@ public:
     eng::Routine MenuStateEvents(MenuState menuState);
     eng::Routine CircleWipeIn() override;
     eng::Routine CircleWipeOut();
+    eng::Routine EnableTransitionText(float delay);
+    eng::Routine DisableTransitionText(float delay);
     /// The full-screen fade in; the image stays shown.
     eng::Routine TransitionIn() override;
     eng::Routine TransitionOut();
@@ -99,9 +139,13 @@ protected:
     void Awake() override;
 
 private:
+    void Navigate(MenuState target);
     void SetEventSystemActive(bool active);
     void SetWipeScale(float scale);
     float WipeScale() const;
+    void SetCaptionScale(float scale);
+    bool CaptionShown() const;
+    eng::Routine Fade(eng::Color from, eng::Color to);
 };
 
 }  // namespace vindle

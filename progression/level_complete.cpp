@@ -158,9 +158,10 @@ eng::Routine LevelComplete::EnterResultsScreen() {
             co_return;
         if (menus->transitionCanvas)
             menus->transitionCanvas->SetActive(true);
-        if (menus->transitionImage)
-            menus->transitionImage->SetActive(true);
-        menus->transitionImageColour = menus->enabledColour;
+        if (eng::Image* image = menus->transitionImage.Get()) {
+            image->GetSceneObject().SetActive(true);
+            image->color = menus->enabledColour;
+        }
     }
     StartLevelCompleteSequence();
 }

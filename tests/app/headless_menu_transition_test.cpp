@@ -58,8 +58,8 @@ TEST_F(HeadlessMenuTransitionTest, ALevelThatCannotBeBuiltReturnsHomeUsableWithT
     EXPECT_FALSE(menus.inTransition);
     EXPECT_TRUE(menus.eventSystem->ActiveSelf());
     EXPECT_FALSE(menus.transitionCanvas->ActiveSelf());
-    EXPECT_EQ(menus.FindMenu(MenuState::Home)->canvasGroup.alpha, 1);
-    EXPECT_EQ(menus.FindMenu(MenuState::Game)->canvasGroup.alpha, 0);
+    EXPECT_EQ(menus.FindMenu(MenuState::Home)->canvasGroup->alpha, 1);
+    EXPECT_EQ(menus.FindMenu(MenuState::Game)->canvasGroup->alpha, 0);
     EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, "Could not enter Game"), 1);
     EXPECT_EQ(levels.CurrentLevel(), nullptr);
     EXPECT_FALSE(levels.LevelReady());

@@ -31,10 +31,8 @@ protected:
     CameraSceneTest() : PlaySceneTest(PlayScene::Options{true}) {
         camera_ = eng::Instantiate(PlayTemplates::kCamera)->GetComponent<CameraController>();
         menus_ = &eng::CreateObject("MenuManager").AddComponent<MenuManager>();
-        Menu game;
-        game.menuState = MenuState::Game;
-        game.canvasGroup.object = &eng::CreateObject("GameMenu");
-        menus_->menus.push_back(game);
+        menus_->menus.push_back(
+            MenuOf(MenuState::Game, eng::CreateUiObject("GameMenu")));
         menus_->EnableMenu(MenuState::Game);
         checkPoints_ = &eng::CreateObject("CheckPointManager").AddComponent<CheckPointManager>();
         eng::CreateObject("BoosterController").AddComponent<BoosterController>();
@@ -46,7 +44,7 @@ protected:
     Platform& board() { return scene().platform(); }
     LevelManager& levels() { return scene().level(); }
     MenuManager& menus() { return *menus_; }
-    CanvasGroupState& gameMenu() { return menus_->FindMenu(MenuState::Game)->canvasGroup; }
+    eng::CanvasGroup& gameMenu() { return *menus_->FindMenu(MenuState::Game)->canvasGroup; }
 
     eng::Vec3 CameraPosition() const { return camera_->cameraTransform->Position(); }
     float CameraSize() const { return camera_->mainCam->OrthographicSize(); }

@@ -200,7 +200,7 @@ TEST_F(OutcomeTest, TrapHoleCountsADeathInArcadeAndAnyDeathEndsAnEndlessRun) {
         if (c.mode == GameMode::Endless) {
             EXPECT_EQ(menus().currentTransitionButton.Get(), player().endlessTransition.Get())
                 << "the run ends behind the endless wipe";
-            EXPECT_FALSE(gameMenu().object->ActiveSelf());
+            EXPECT_FALSE(gameMenu().GetSceneObject().ActiveSelf());
             EXPECT_FALSE(levels().LevelReady()) << "the run is cleared";
             EXPECT_FALSE(player().CanControl()) << "until the next start";
         } else {
@@ -246,7 +246,7 @@ TEST_F(OutcomeTest, WinCelebratesAtTheHoleZoomsInAndClearsTheLevel) {
     }
     FramesUntil([&] { return !levels().LevelReady(); }, 100);
     EXPECT_FALSE(levels().LevelReady()) << "cleared once the screen is covered";
-    EXPECT_FALSE(gameMenu().object->ActiveSelf());
+    EXPECT_FALSE(gameMenu().GetSceneObject().ActiveSelf());
     for (const auto& ring : rings)
         EXPECT_FALSE(ring->GetSceneObject().ActiveSelf());
     EXPECT_FALSE(ball().ballRenderer->IsEnabled());

@@ -113,8 +113,8 @@ TEST_F(LevelCompleteTest, TheResultsComeUpAfterPlay) {
     EXPECT_EQ(menus->currentMenuState, MenuState::LevelComplete);
     EXPECT_EQ(menus->previousMenuState, MenuState::Game);
     const Menu* results = menus->FindMenu(MenuState::LevelComplete);
-    EXPECT_EQ(results->canvasGroup.alpha, 1);
-    EXPECT_FALSE(results->canvasGroup.interactable);
+    EXPECT_EQ(results->canvasGroup->alpha, 1);
+    EXPECT_FALSE(results->canvasGroup->interactable);
 }
 
 }  // namespace

@@ -63,9 +63,8 @@ protected:
         coins->coinText = &eng::CreateObject("CoinText").AddComponent<eng::TextRenderer>();
         coins->totalCoinText = &eng::CreateObject("TotalText").AddComponent<eng::TextRenderer>();
         menus = &eng::CreateObject("MenuManager").AddComponent<MenuManager>();
-        Menu results;
-        results.menuState = MenuState::LevelComplete;
-        menus->menus.push_back(results);
+        menus->menus.push_back(
+            MenuOf(MenuState::LevelComplete, eng::CreateUiObject("ResultsMenu")));
         completion = &eng::CreateObject("LevelComplete").AddComponent<LevelComplete>();
         Engine().RunFrames(1);
     }

@@ -1,0 +1,243 @@
+#include "menus/menu_canvases.hpp"
+
+#include <stdexcept>
+#include <string>
+
+#include "core/transition_button.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/sprite.hpp"
+#include "engine/scene/templates.hpp"
+#include "engine/scene/template_data.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/selectable.hpp"
+#include "engine/ui/text.hpp"
+#include "menus/menu_manager.hpp"
+#include "menus/menu_widgets.hpp"
+
+namespace vindle {
+
+namespace {
+
+using eng::Json;
+
+eng::Vec2 Vec2Or(const Json& data, std::string_view name, eng::Vec2 fallback) {
+    const eng::Vec3 v = eng::Vec3MemberOr(data, name, {fallback.x, fallback.y, 0});
+    return {v.x, v.y};
+}
+
+eng::Sprite ShapeOf(const std::string& shape, eng::Vec2 size, float corner) {
+    if (shape == "Circle")
+        return eng::Sprite::Circle(1);
+    if (shape == "RoundedRect")
+        return eng::Sprite::RoundedRect(size / 100.0f, corner / 100.0f);
+    if (shape == "Rect")
+        return eng::Sprite::RoundedRect(size / 100.0f, 0);
+    throw std::invalid_argument("Unknown shape '" + shape + "'");
+}
+
+/// The element at a path below `root` ("Panel/CloseButton"), or a clear error.
+eng::SceneObject& At(eng::SceneObject& root, std::string_view path) {
+    eng::Transform* at = &root.GetTransform();
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        eng::Transform* found = nullptr;
+        for (int i = 0; i < at->ChildCount(); ++i)
+            if (at->GetChild(i)->GetSceneObject().Name() == name) {
+                found = at->GetChild(i);
+                break;
+            }
+        if (!found)
+            throw std::runtime_error("The menu " + root.Name() + " has no element " +
+                                     std::string(path));
+        at = found;
+        start = end + 1;
+    }
+    return at->GetSceneObject();
+}
+
+eng::Button& ButtonAt(eng::SceneObject& root, std::string_view path) {
+    eng::Button* button = At(root, path).GetComponent<eng::Button>();
+    if (!button)
+        throw std::runtime_error("The element " + std::string(path) + " of " + root.Name() +
+                                 " is no button");
+    return *button;
+}
+
+/// A screen canvas on the template's root, drawn in the order its data gives.
+void BuildCanvas(eng::SceneObject& root, const Json& data) {
+    auto& canvas = root.AddComponent<eng::Canvas>();
+    canvas.SetSortingOrder(eng::MemberOr(data, "SortingOrder", 0));
+    canvas.SetMatchWidthOrHeight(eng::MemberOr(data, "Match", 0.5f));
+    root.AddComponent<eng::GraphicRaycaster>();
+    root.AddComponent<eng::CanvasGroup>();
+    if (auto it = data.find("Children"); it != data.end())
+        for (const Json& child : *it)
+            MenuTemplates::BuildElement(child, &root.GetTransform());
+}
+
+TransitionButton& AddTransition(eng::SceneObject& object, const Json& data) {
+    auto& transition = object.AddComponent<TransitionButton>();
+    transition.transitionColour = eng::ColorMemberOr(data, "TransitionColour",
+                                                     eng::Color::Black());
+    transition.useCustomString = data.contains("CustomString");
+    transition.customString = eng::MemberOr(data, "CustomString", std::string());
+    transition.useCurrentLevel = eng::MemberOr(data, "UseCurrentLevel", false);
+    if (eng::MemberOr(data, "FromButton", true))
+        transition.buttonTransform = &object.GetTransform();
+    return transition;
+}
+
+}  // namespace
+
+namespace MenuTemplates {
+
+eng::SceneObject& BuildElement(const Json& data, eng::Transform* parent) {
+    eng::SceneObject& object =
+        eng::CreateUiObject(eng::MemberOr(data, "Name", std::string("Element")), parent);
+    auto& rect = *object.GetComponent<eng::RectTransform>();
+    const eng::Vec2 anchor = Vec2Or(data, "Anchor", {0.5f, 0.5f});
+    rect.SetAnchors(Vec2Or(data, "AnchorMin", anchor), Vec2Or(data, "AnchorMax", anchor));
+    rect.SetPivot(Vec2Or(data, "Pivot", {0.5f, 0.5f}));
+    const eng::Vec2 size = Vec2Or(data, "Size", {100, 100});
+    rect.SetSizeDelta(size);
+    rect.SetAnchoredPosition(Vec2Or(data, "Position", {0, 0}));
+
+    if (data.contains("Colour")) {
+        auto& image = object.AddComponent<eng::Image>();
+        image.color = eng::ColorMemberOr(data, "Colour", eng::Color::White());
+        const std::string shape = eng::MemberOr(data, "Shape", std::string("Rect"));
+        // A stretched element takes its size from its parent: draw the shape sliced then.
+        image.sprite = ShapeOf(shape, size, eng::MemberOr(data, "Corner", 40.0f));
+        if (shape != "Circle")
+            image.type = eng::ImageType::Sliced;
+        image.raycastTarget = eng::MemberOr(data, "RaycastTarget", data.contains("Button"));
+    }
+    if (data.contains("Text")) {
+        eng::SceneObject& label = data.contains("Colour")
+                                      ? eng::CreateUiObject(object.Name() + "Text",
+                                                            &object.GetTransform())
+                                      : object;
+        auto& labelRect = *label.GetComponent<eng::RectTransform>();
+        if (&label != &object) {
+            labelRect.SetAnchors({0, 0}, {1, 1});
+            labelRect.SetSizeDelta({0, 0});
+        }
+        auto& text = label.AddComponent<eng::Text>();
+        text.SetText(eng::MemberOr(data, "Text", std::string()));
+        text.SetFontSize(eng::MemberOr(data, "FontSize", 60.0f));
+        text.SetAlignment(eng::TextAnchor::MiddleCenter);
+        text.color = eng::ColorMemberOr(data, "TextColour", eng::Color::White());
+        text.raycastTarget = false;
+    }
+    if (data.contains("Button")) {
+        object.AddComponent<eng::Button>();
+        if (const Json& b = data["Button"]; b.is_object() && b.contains("Transition"))
+            AddTransition(object, b["Transition"]);
+    }
+    if (auto it = data.find("Children"); it != data.end())
+        for (const Json& child : *it)
+            BuildElement(child, &object.GetTransform());
+    return object;
+}
+
+void Register() {
+    eng::Templates::Register(std::string(kEventSystem), [](eng::SceneObject& root, const Json&) {
+        root.AddComponent<eng::EventSystem>();
+    });
+    for (std::string_view path : {kHub, kGame, kLevelComplete, kTransition, kRemasterPopUp})
+        eng::Templates::Register(std::string(path), BuildCanvas);
+}
+
+}  // namespace MenuTemplates
+
+namespace {
+
+eng::SceneObject& Make(std::string_view path, MenuManager& menus) {
+    if (!eng::Templates::Find(path))
+        MenuTemplates::Register();
+    eng::SceneObject* object = eng::Instantiate(path, &menus.GetTransform());
+    if (!object)
+        throw std::runtime_error("The menu template " + std::string(path) + " is missing");
+    return *object;
+}
+
+}  // namespace
+
+void BuildMenuCanvases(MenuManager& menus) {
+    menus.eventSystem = &Make(MenuTemplates::kEventSystem, menus);
+
+    eng::SceneObject& hub = Make(MenuTemplates::kHub, menus);
+    menus.hub = MenuOf(MenuState::Home, hub);
+    eng::SceneObject& home = At(hub, "Home");
+    menus.menus.push_back(MenuOf(MenuState::Home, home));
+    {
+        eng::Button& play = ButtonAt(home, "PlayButton");
+        TransitionButton* transition = play.GetSceneObject().GetComponent<TransitionButton>();
+        MenuManager* manager = &menus;
+        play.onClick.AddListener([manager, transition] { manager->OnPlayButton(transition); },
+                                 manager);
+        ButtonAt(home, "RemasterButton")
+            .onClick.AddListener([manager] { manager->ShowRemasterPopUp(); }, manager);
+    }
+
+    eng::SceneObject& game = Make(MenuTemplates::kGame, menus);
+    menus.menus.push_back(MenuOf(MenuState::Game, game));
+    eng::SceneObject& results = Make(MenuTemplates::kLevelComplete, menus);
+    menus.menus.push_back(MenuOf(MenuState::LevelComplete, results));
+    {
+        MenuManager* manager = &menus;
+        eng::Button& next = ButtonAt(results, "NextButton");
+        TransitionButton* nextWipe = next.GetSceneObject().GetComponent<TransitionButton>();
+        next.onClick.AddListener([manager, nextWipe] { manager->OnNextLevelButton(nextWipe); },
+                                 manager);
+        eng::Button& back = ButtonAt(results, "HomeButton");
+        TransitionButton* homeWipe = back.GetSceneObject().GetComponent<TransitionButton>();
+        back.onClick.AddListener([manager, homeWipe] { manager->OnBackButton(homeWipe); },
+                                 manager);
+    }
+
+    eng::SceneObject& popUpCanvas = Make(MenuTemplates::kRemasterPopUp, menus);
+    auto& popUp = popUpCanvas.AddComponent<MenuPopUp>();
+    const Menu popUpMenu = MenuOf(MenuState::Home, popUpCanvas);
+    popUp.canvasGroup = popUpMenu.canvasGroup;
+    popUp.graphicRaycaster = popUpMenu.graphicRaycaster;
+    popUp.parentTransform = At(popUpCanvas, "Panel").GetComponent<eng::RectTransform>();
+    popUp.targetPosition = eng::MemberOr(eng::Templates::Data(MenuTemplates::kRemasterPopUp),
+                                         "TargetPosition", 0.0f);
+    menus.remasterPopUp = &popUp;
+    {
+        MenuManager* manager = &menus;
+        ButtonAt(popUpCanvas, "Panel/CloseButton")
+            .onClick.AddListener([manager] { manager->CloseRemasterPopUp(); }, manager);
+    }
+
+    eng::SceneObject& transition = Make(MenuTemplates::kTransition, menus);
+    menus.transitionCanvas = &transition;
+    menus.transitionImage = At(transition, "Fade").GetComponent<eng::Image>();
+    eng::SceneObject& wipe = At(transition, "Wipe");
+    menus.transitionWipe = wipe.GetComponent<eng::RectTransform>();
+    menus.transitionWipeImage = wipe.GetComponent<eng::Image>();
+    eng::SceneObject& caption = At(transition, "Caption");
+    menus.transitionTextTransform = caption.GetComponent<eng::RectTransform>();
+    menus.transitionLocalize = At(caption, "Term").GetComponent<eng::Text>();
+    menus.levelParams = At(caption, "Level").GetComponent<eng::Text>();
+    const Json& look = eng::Templates::Data(MenuTemplates::kTransition);
+    menus.enabledColour = eng::ColorMemberOr(look, "EnabledColour", eng::Color::Black());
+    menus.disabledColour = eng::ColorMemberOr(look, "DisabledColour", eng::Color::Clear());
+
+    // The game starts on the home screen.
+    transition.SetActive(false);
+    popUp.DisableCanvasImmediate();
+    UpdateCanvasGroup::ActivateCanvasGroup(menus.hub);
+    menus.EnableMenu(MenuState::Home);
+    menus.DisableMenu(MenuState::Game);
+    menus.DisableMenu(MenuState::LevelComplete);
+}
+
+}  // namespace vindle

@@ -6,8 +6,8 @@
 #include "core/transition_button.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/sprite.hpp"
-#include "engine/scene/templates.hpp"
 #include "engine/scene/template_data.hpp"
+#include "engine/scene/templates.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/event_system.hpp"
@@ -25,8 +25,12 @@ namespace {
 using eng::Json;
 
 eng::Vec2 Vec2Or(const Json& data, std::string_view name, eng::Vec2 fallback) {
-    const eng::Vec3 v = eng::Vec3MemberOr(data, name, {fallback.x, fallback.y, 0});
-    return {v.x, v.y};
+    const auto it = data.find(name);
+    if (it == data.end())
+        return fallback;
+    if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number() || !(*it)[1].is_number())
+        throw std::invalid_argument(std::string(name) + ": expected an array of two numbers");
+    return {(*it)[0].get<float>(), (*it)[1].get<float>()};
 }
 
 eng::Sprite ShapeOf(const std::string& shape, eng::Vec2 size, float corner) {
@@ -83,8 +87,7 @@ void BuildCanvas(eng::SceneObject& root, const Json& data) {
 
 TransitionButton& AddTransition(eng::SceneObject& object, const Json& data) {
     auto& transition = object.AddComponent<TransitionButton>();
-    transition.transitionColour = eng::ColorMemberOr(data, "TransitionColour",
-                                                     eng::Color::Black());
+    transition.transitionColour = eng::ColorMemberOr(data, "TransitionColour", eng::Color::Black());
     transition.useCustomString = data.contains("CustomString");
     transition.customString = eng::MemberOr(data, "CustomString", std::string());
     transition.useCurrentLevel = eng::MemberOr(data, "UseCurrentLevel", false);
@@ -119,10 +122,10 @@ eng::SceneObject& BuildElement(const Json& data, eng::Transform* parent) {
         image.raycastTarget = eng::MemberOr(data, "RaycastTarget", data.contains("Button"));
     }
     if (data.contains("Text")) {
-        eng::SceneObject& label = data.contains("Colour")
-                                      ? eng::CreateUiObject(object.Name() + "Text",
-                                                            &object.GetTransform())
-                                      : object;
+        eng::SceneObject& label =
+            data.contains("Colour")
+                ? eng::CreateUiObject(object.Name() + "Text", &object.GetTransform())
+                : object;
         auto& labelRect = *label.GetComponent<eng::RectTransform>();
         if (&label != &object) {
             labelRect.SetAnchors({0, 0}, {1, 1});
@@ -198,8 +201,7 @@ void BuildMenuCanvases(MenuManager& menus) {
                                  manager);
         eng::Button& back = ButtonAt(results, "HomeButton");
         TransitionButton* homeWipe = back.GetSceneObject().GetComponent<TransitionButton>();
-        back.onClick.AddListener([manager, homeWipe] { manager->OnBackButton(homeWipe); },
-                                 manager);
+        back.onClick.AddListener([manager, homeWipe] { manager->OnBackButton(homeWipe); }, manager);
     }
 
     eng::SceneObject& popUpCanvas = Make(MenuTemplates::kRemasterPopUp, menus);
@@ -208,8 +210,8 @@ void BuildMenuCanvases(MenuManager& menus) {
     popUp.canvasGroup = popUpMenu.canvasGroup;
     popUp.graphicRaycaster = popUpMenu.graphicRaycaster;
     popUp.parentTransform = At(popUpCanvas, "Panel").GetComponent<eng::RectTransform>();
-    popUp.targetPosition = eng::MemberOr(eng::Templates::Data(MenuTemplates::kRemasterPopUp),
-                                         "TargetPosition", 0.0f);
+    popUp.targetPosition =
+        eng::MemberOr(eng::Templates::Data(MenuTemplates::kRemasterPopUp), "TargetPosition", 0.0f);
     menus.remasterPopUp = &popUp;
     {
         MenuManager* manager = &menus;

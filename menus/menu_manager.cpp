@@ -397,8 +397,7 @@ void MenuManager::SetCaptionScale(float scale) {
 }
 
 bool MenuManager::CaptionShown() const {
-    return transitionTextTransform &&
-           transitionTextTransform->GetSceneObject().ActiveInHierarchy();
+    return transitionTextTransform && transitionTextTransform->GetSceneObject().ActiveInHierarchy();
 }
 
 eng::Routine MenuManager::CircleWipeIn() {

@@ -134,10 +134,9 @@ void MenuBall::OnEnable() {
 void MenuBall::PickGaze() {
     targetRotation = eng::Quat::Euler(0, 0, static_cast<float>(eng::Random::Range(0, 360)));
     const float y = eyeParent ? eyeParent->GetTransform().LocalPosition().y : 0.0f;
-    const float x = eyePositions.empty()
-                        ? 0.0f
-                        : eyePositions[static_cast<std::size_t>(
-                              eng::Random::Range(0, static_cast<int>(eyePositions.size())))];
+    const float x = eyePositions.empty() ? 0.0f
+                                         : eyePositions[static_cast<std::size_t>(eng::Random::Range(
+                                               0, static_cast<int>(eyePositions.size())))];
     targetEyePosition = {x, y};
 }
 
@@ -171,8 +170,8 @@ void MenuBall::Update() {
         eng::Transform& eyeTransform = eyeParent->GetTransform();
         const eng::Vec3 at = eyeTransform.LocalPosition();
         const float f = eng::Clamp01(dt);
-        eyeTransform.SetLocalPosition({at.x + (targetEyePosition.x - at.x) * f,
-                                       at.y + (targetEyePosition.y - at.y) * f, 0});
+        eyeTransform.SetLocalPosition(
+            {at.x + (targetEyePosition.x - at.x) * f, at.y + (targetEyePosition.y - at.y) * f, 0});
     }
 }
 

@@ -10,7 +10,12 @@
 #include <vector>
 
 #include "app/game_scene.hpp"
+#include "core/core_game_controller.hpp"
 #include "engine/input/input_types.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/ui/selectable.hpp"
+#include "levels/level.hpp"
+#include "menus/menu_manager.hpp"
 #include "tests/app/headless_fixture.hpp"
 
 namespace vindle::test {
@@ -124,14 +129,41 @@ TEST_F(HeadlessBrokenAssetsTest, AMissingLevelOrderIsReported) {
     EXPECT_NE(result.error.find("Levels/LevelOrder_1"), std::string::npos) << result.error;
 }
 
-TEST_F(HeadlessRunnerTest, WithoutALevelTheRunStartsWhereThePlayButtonWould) {
+struct ReadyWatch : eng::Component {
+    std::string ready;
+    void OnReady(Level* level) { ready = level && level->Data() ? level->Data()->Name() : "?"; }
+};
+
+/// Presses Home's play button in a run that opened on Home; the name of the level that became
+/// ready, or "" when none did within `limit` frames.
+std::string PressPlay(app::HeadlessRun& run, int limit = 600) {
+    MenuManager& menus = *MenuManager::Instance();
+    EXPECT_EQ(menus.currentMenuState, MenuState::Home);
+    eng::Transform& hub = menus.hub.canvasGroup->GetTransform();
+    eng::Button* play = nullptr;
+    for (int i = 0; i < hub.ChildCount() && !play; ++i)
+        for (int j = 0; j < hub.GetChild(i)->ChildCount(); ++j)
+            if (hub.GetChild(i)->GetChild(j)->GetSceneObject().Name() == "PlayButton")
+                play = hub.GetChild(i)->GetChild(j)->GetSceneObject().GetComponent<eng::Button>();
+    if (!play)
+        return "";
+    auto& watch = eng::CreateObject("ReadyWatch").AddComponent<ReadyWatch>();
+    CoreGameController::OnLevelReady.Add(&watch, &ReadyWatch::OnReady);
+    play->Press();
+    for (int i = 0; i < limit && watch.ready.empty(); ++i)
+        run.Step();
+    return watch.ready;
+}
+
+TEST_F(HeadlessRunnerTest, WithoutALevelTheRunOpensOnHomeAndPlayStartsTheCurrentLevel) {
     app::HeadlessSettings settings;
     settings.maxFrames = 5;
-    const app::HeadlessResult fresh = app::RunHeadlessLevel(settings);
-    ASSERT_EQ(fresh.exitCode, 0) << fresh.error;
-    EXPECT_EQ(fresh.report.at("level").at("name"), "Level_1");
+    {
+        app::HeadlessRun run(settings);
+        EXPECT_EQ(PressPlay(run), "Level_1");
+    }
 
-    // After the first win the next run starts at the second level.
+    // After the first win the play button starts the second level.
     ResetHubStatics();
     LevelManager::ResetLevelPackList();
     std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "headless_level_1_win.txt");
@@ -139,8 +171,8 @@ TEST_F(HeadlessRunnerTest, WithoutALevelTheRunStartsWhereThePlayButtonWould) {
     ASSERT_EQ(app::RunHeadlessLevel(AtLevel("Level_1", win)).report.at("outcome"), "complete");
     ResetHubStatics();
     LevelManager::ResetLevelPackList();
-    const app::HeadlessResult next = app::RunHeadlessLevel(settings);
-    EXPECT_EQ(next.report.at("level").at("name"), "Level_2");
+    app::HeadlessRun next(settings);
+    EXPECT_EQ(PressPlay(next), "Level_2");
 }
 
 TEST_F(HeadlessRunnerTest, TheGamesHeadlessModeWritesItsReportAndFailsInPlainWords) {

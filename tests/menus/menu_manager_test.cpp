@@ -95,7 +95,9 @@ TEST_F(MenuTest, CanvasGroupOperationsSetWhatTheirRowSays) {
     for (const Case& c : cases) {
         eng::SceneObject& object = eng::CreateUiObject("Group");
         const Menu menu = MenuOf(MenuState::Home, object);
-        object.SetActive(!c.active);
+        // The interaction rows leave the activity as it was.
+        const bool setsActivity = c.alpha != 0.5f;
+        object.SetActive(setsActivity ? !c.active : c.active);
         menu.canvasGroup->alpha = 0.5f;
         menu.canvasGroup->interactable = menu.canvasGroup->blocksRaycasts = !c.on;
         menu.graphicRaycaster->SetEnabled(!c.on);
@@ -104,7 +106,7 @@ TEST_F(MenuTest, CanvasGroupOperationsSetWhatTheirRowSays) {
         EXPECT_FLOAT_EQ(menu.canvasGroup->alpha, c.alpha);
         EXPECT_EQ(menu.canvasGroup->interactable, c.on);
         EXPECT_EQ(menu.canvasGroup->blocksRaycasts, c.on);
-        EXPECT_EQ(menu.graphicRaycaster->Enabled(), c.on);
+        EXPECT_EQ(menu.graphicRaycaster->IsEnabled(), c.on);
     }
     // Missing parts are skipped.
     UpdateCanvasGroup::ActivateCanvasGroup(nullptr, nullptr);
@@ -112,7 +114,7 @@ TEST_F(MenuTest, CanvasGroupOperationsSetWhatTheirRowSays) {
 
 TEST_F(MenuTest, ASecondNavigationDuringATransitionIsIgnored) {
     TransitionButton& first = Button("First");
-    first.transitionColour = eng::Color::Red();
+    first.transitionColour = eng::Color(1, 0, 0, 1);
     TransitionButton& second = Button("Second");
     menus->OnBallSelectionButton(&first);
     ASSERT_TRUE(menus->inTransition);
@@ -124,7 +126,7 @@ TEST_F(MenuTest, ASecondNavigationDuringATransitionIsIgnored) {
     EXPECT_EQ(menus->currentMenuState, MenuState::BallSelection);
     EXPECT_TRUE(menus->eventSystem->ActiveSelf());
     EXPECT_FALSE(menus->transitionCanvas->ActiveSelf());
-    EXPECT_EQ(menus->transitionWipeImage->color, eng::Color::Red());
+    EXPECT_EQ(menus->transitionWipeImage->color, eng::Color(1, 0, 0, 1));
 }
 
 TEST_F(MenuTest, LeavingAnyHubPageCleansTheHubUpAndHomeBringsItBack) {
@@ -150,7 +152,7 @@ TEST_F(MenuTest, TheCaptionShowsBothTextsAndTheWipeClosesToTheCentre) {
     button.customString = "Well done";
     button.useCurrentLevel = true;
     button.buttonTransform = &button.GetTransform();
-    button.GetComponent<eng::RectTransform>()->SetAnchoredPosition({200, -300});
+    button.GetSceneObject().GetComponent<eng::RectTransform>()->SetAnchoredPosition({200, -300});
     menus->currentTransitionButton = &button;
     menus->StartRoutine(menus->CircleWipeIn());
     Frames(1);
@@ -227,8 +229,10 @@ TEST_F(MenuTest, PopUpLocksTheHubAndEndsExactlyAtItsTargets) {
 }
 
 TEST_F(MenuTest, ContainerSpringsOpenAndSnapsClosedExactly) {
-    eng::SceneObject& panel = eng::CreateUiObject("Panel", &menus->hub.canvasGroup->GetTransform());
-    MenuContainer& container = panel.AddComponent<MenuContainer>();
+    eng::SceneObject& owner =
+        eng::CreateUiObject("Results", &menus->hub.canvasGroup->GetTransform());
+    eng::SceneObject& panel = eng::CreateUiObject("Panel", &owner.GetTransform());
+    MenuContainer& container = owner.AddComponent<MenuContainer>();
     container.containerTransform = panel.GetComponent<eng::RectTransform>();
     panel.SetActive(false);
     container.StartRoutine(container.OpenContainer());
@@ -244,7 +248,8 @@ TEST_F(MenuTest, ContainerSpringsOpenAndSnapsClosedExactly) {
 }
 
 TEST_F(MenuTest, BallBlinkRestartsAndAStaticEyeNeverMoves) {
-    eng::SceneObject& ballObject = eng::CreateUiObject("Ball", &menus->hub.canvasGroup->GetTransform());
+    eng::SceneObject& ballObject =
+        eng::CreateUiObject("Ball", &menus->hub.canvasGroup->GetTransform());
     eng::SceneObject& eye = eng::CreateUiObject("Eye", &ballObject.GetTransform());
     eng::SceneObject& closed = eng::CreateUiObject("Blink", &ballObject.GetTransform());
     MenuBall& ball = ballObject.AddComponent<MenuBall>();

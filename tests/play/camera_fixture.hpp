@@ -31,8 +31,7 @@ protected:
     CameraSceneTest() : PlaySceneTest(PlayScene::Options{true}) {
         camera_ = eng::Instantiate(PlayTemplates::kCamera)->GetComponent<CameraController>();
         menus_ = &eng::CreateObject("MenuManager").AddComponent<MenuManager>();
-        menus_->menus.push_back(
-            MenuOf(MenuState::Game, eng::CreateUiObject("GameMenu")));
+        menus_->menus.push_back(MenuOf(MenuState::Game, eng::CreateUiObject("GameMenu")));
         menus_->EnableMenu(MenuState::Game);
         checkPoints_ = &eng::CreateObject("CheckPointManager").AddComponent<CheckPointManager>();
         eng::CreateObject("BoosterController").AddComponent<BoosterController>();

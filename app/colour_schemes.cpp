@@ -79,7 +79,7 @@ ColourScheme ReadScheme(const Json& json) {
 
 std::vector<ColourScheme> ReadColourSchemes(std::string_view text, std::string_view source) {
     try {
-        const Json json = Json::parse(text);
+        const Json json = eng::ParseJson(text, source);
         eng::ExpectObject(json);
         const Json& list = Required(json, "ColourSchemes");
         return eng::ReadIn("ColourSchemes", [&] {

@@ -16,7 +16,6 @@
 #include "core/pause.hpp"
 #include "core/vindle_consts.hpp"
 #include "engine/core/log.hpp"
-#include "engine/platform/resources.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -257,9 +256,8 @@ void StartLevel(const GameScene& scene, const LevelChoice& level) {
 
     int pack = level.pack;
     int index = level.index;
-    bool inOrder = true;
     if (level.ByName()) {
-        inOrder = false;
+        bool inOrder = false;
         for (std::size_t p = 0; p < packs.size() && !inOrder; ++p) {
             const auto& order = packs[p].levelOrder;
             for (std::size_t i = 0; i < order.size(); ++i) {
@@ -270,6 +268,17 @@ void StartLevel(const GameScene& scene, const LevelChoice& level) {
                     break;
                 }
             }
+        }
+        // Only levels the game can reach: a level order, a chunk of the endless run or a level
+        // named in no order would play with no pack to unlock or to save against.
+        if (!inOrder) {
+            std::string why = "There is no level named '" + level.name + "' in the level orders";
+            if (level.name.ends_with(".json"))
+                why += " (name it without \".json\")";
+            if (!packs.empty() && !packs.front().levelOrder.empty())
+                why += "; name one such as '" + packs.front().levelOrder.front() +
+                       "', or give PACK:INDEX";
+            throw GameStartError(why);
         }
     } else {
         if (pack < 0 || pack >= static_cast<int>(packs.size()))
@@ -285,22 +294,10 @@ void StartLevel(const GameScene& scene, const LevelChoice& level) {
     // Arcade, as the play button sets it: the level flow follows the mode.
     CoreGameController::SetGameMode(GameMode::Arcade, true);
     try {
-        if (inOrder) {
-            model->Data()->levelPack = pack;
-            levels->currentLevelIndex = index;
-            levels->GenerateCurrentLevel(0);
-            levels->StartRoutine(levels->StartLevelSequence(), "StartLevelSequence");
-        } else {
-            if (!eng::Resources::Exists(LevelLoader::LevelResourcePath(level.name)))
-                throw GameStartError("There is no level named '" + level.name + "' (looked for " +
-                                     LevelLoader::LevelResourcePath(level.name) + ")");
-            LevelLoader::LevelObjectPool()->ReturnAllToPool();
-            levels->ClearLevel(false);
-            levels->SetCurrentLevel(LevelLoader::LoadLevel(level.name));
-            // In no pack: nothing to unlock, no tutorial of the first level.
-            levels->currentLevelIndex = -1;
-            levels->StartRoutine(levels->EditorDelay(GameMode::Arcade, 0), "EditorDelay");
-        }
+        model->Data()->levelPack = pack;
+        levels->currentLevelIndex = index;
+        levels->GenerateCurrentLevel(0);
+        levels->StartRoutine(levels->StartLevelSequence(), "StartLevelSequence");
     } catch (const GameStartError&) {
         throw;
     } catch (const std::exception& e) {

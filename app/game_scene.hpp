@@ -100,9 +100,9 @@ GameScene LoadGameScene(const GameSceneSettings& settings);
 
 /// Plays `level` from its start in the arcade mode: the pack and index (or the pack and index
 /// of the level order that names it), the level built, the level-start sequence started on the
-/// level manager. A level named in no order is played on its own. Throws GameStartError for a
-/// pack or index outside the orders, a level file that is missing or malformed, or a level
-/// object whose template has no pool.
+/// level manager. Throws GameStartError for a pack or index outside the orders, a name no
+/// level order holds (a chunk, a level order's own name, a file name), a level file that is
+/// missing or malformed, or a level object whose template has no pool.
 void StartLevel(const GameScene& scene, const LevelChoice& level);
 
 /// Plays the day's endless run: the daily clock asks its time server unless told not to

@@ -1,5 +1,6 @@
 #include "app/headless_runner.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -7,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/frame_capture.hpp"
@@ -58,17 +60,28 @@ std::vector<std::string> Words(std::string_view line) {
 int ParseMoment(const std::string& word, float frameTime, int lineNumber) {
     const bool seconds = !word.empty() && word.back() == 's';
     const std::string_view number(word.data(), word.size() - (seconds ? 1 : 0));
+    const auto tooLate = [&] {
+        Fail(lineNumber, "'" + word + "' is past the last frame a script can name (" +
+                             std::to_string(kMaxScriptFrame) + ")");
+    };
     if (seconds) {
         float value = 0;
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
         if (number.empty() || ec != std::errc{} || end != number.data() + number.size() ||
             !(value >= 0) || !std::isfinite(value))
             Fail(lineNumber, "'" + word + "' is not a time (seconds such as 1.5s)");
-        return 1 + static_cast<int>(std::lround(value / frameTime));
+        const double frames = std::round(static_cast<double>(value) / frameTime);
+        if (!(frames < kMaxScriptFrame))
+            tooLate();
+        return 1 + static_cast<int>(frames);
     }
     int frame = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), frame);
-    if (number.empty() || ec != std::errc{} || end != number.data() + number.size() || frame < 1)
+    const bool digits = !number.empty() && end == number.data() + number.size();
+    if (digits &&
+        (ec == std::errc::result_out_of_range || (ec == std::errc{} && frame > kMaxScriptFrame)))
+        tooLate();
+    if (!digits || ec != std::errc{} || frame < 1)
         Fail(lineNumber, "'" + word + "' is not a frame (from 1) or a time (such as 1.5s)");
     return frame;
 }
@@ -93,6 +106,27 @@ struct Hold {
     int to;
     int line;
 };
+
+/// One half cannot be held twice at a time. Sorted by half and start, a hold overlaps an
+/// earlier one exactly when it starts before the latest end so far.
+void CheckHoldsApart(const std::vector<Hold>& holds) {
+    std::vector<const Hold*> sorted;
+    sorted.reserve(holds.size());
+    for (const Hold& hold : holds)
+        sorted.push_back(&hold);
+    std::sort(sorted.begin(), sorted.end(), [](const Hold* a, const Hold* b) {
+        return std::tie(a->finger, a->from, a->line) < std::tie(b->finger, b->from, b->line);
+    });
+    const Hold* latest = nullptr;  // of the current half, the hold that ends last
+    for (const Hold* hold : sorted) {
+        if (latest && latest->finger == hold->finger && hold->from < latest->to) {
+            const auto [first, second] = std::minmax(latest->line, hold->line);
+            Fail(second, "this half is already held then (line " + std::to_string(first) + ")");
+        }
+        if (!latest || latest->finger != hold->finger || hold->to > latest->to)
+            latest = hold;
+    }
+}
 
 // --- the run ------------------------------------------------------------------------------------
 
@@ -246,16 +280,15 @@ std::unique_ptr<eng::ScriptedInputSource> ParseTouchScript(std::string_view scri
             Fail(lineNumber, "unknown instruction '" + verb + "' (hold, tap or a frame number)");
         }
     }
-    for (std::size_t i = 0; i < holds.size(); ++i)
-        for (std::size_t j = 0; j < i; ++j)
-            if (holds[i].finger == holds[j].finger && holds[i].from < holds[j].to &&
-                holds[j].from < holds[i].to)
-                Fail(holds[i].line,
-                     "this half is already held then (line " + std::to_string(holds[j].line) + ")");
+    CheckHoldsApart(holds);
+    std::vector<eng::ScriptedInputSource::TimedEvent> events;
+    events.reserve(holds.size() * 2);
     for (const Hold& hold : holds) {
-        source->Add(hold.from, eng::InputEvent::FingerDown(hold.finger, PointOf(hold.finger)));
-        source->Add(hold.to, eng::InputEvent::FingerUp(hold.finger));
+        events.push_back(
+            {hold.from, eng::InputEvent::FingerDown(hold.finger, PointOf(hold.finger))});
+        events.push_back({hold.to, eng::InputEvent::FingerUp(hold.finger)});
     }
+    source->Add(events);
     if (!raw.empty())
         source->AddScript(raw);
     return source;
@@ -423,7 +456,7 @@ int RunHeadless(const Options& options) {
 
     if (!options.report.empty()) {
         const eng::IoStatus written =
-            eng::Files::WriteAllTextAtomic(options.report, result.report.dump(2) + "\n");
+            eng::Files::WriteAllTextAtomic(options.report, eng::DumpJson(result.report, 2) + "\n");
         if (!written) {
             std::cerr << "vindle: cannot write the report: " << written.Error() << "\n";
             return result.exitCode ? result.exitCode : 2;

@@ -12,8 +12,9 @@
 //   FRAME down|move|up|cancel FINGER ...   a raw line of the engine's touch script
 //
 // FROM, TO and AT are frames counted from 1 (the run's first frame), or seconds of the run with
-// an "s" ("1.5s" is frame 91 at 60 frames a second). A half is held by its own finger (left 0,
-// right 1), so both can be held at once, but one half cannot be held twice at a time.
+// an "s" ("1.5s" is frame 91 at 60 frames a second), up to frame kMaxScriptFrame. A half is held by
+// its own finger (left 0, right 1), so both can be held at once, but one half cannot be held twice
+// at a time.
 //
 //   # ride up on the right, then steer left
 //   hold right 2s 4.5s
@@ -37,6 +38,8 @@ struct SdkLaunch;
 namespace vindle::app {
 
 inline constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+/// The last frame a touch script can name: about nineteen days at 60 frames a second.
+inline constexpr int kMaxScriptFrame = 100'000'000;
 /// Frames a run without a bound plays: two minutes.
 inline constexpr int kHeadlessDefaultFrames = 7200;
 

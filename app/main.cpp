@@ -14,6 +14,7 @@
 #include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/platform/folder_lock.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/routine/main_thread.hpp"
 #include "levels/chunk_manager.hpp"
@@ -25,7 +26,8 @@ namespace {
 using vindle::app::Options;
 
 bool WriteReport(const std::string& path, const eng::Json& report) {
-    const eng::IoStatus written = eng::Files::WriteAllTextAtomic(path, report.dump(2) + "\n");
+    const eng::IoStatus written =
+        eng::Files::WriteAllTextAtomic(path, eng::DumpJson(report, 2) + "\n");
     if (!written)
         std::cerr << "vindle: cannot write the report: " << written.Error() << "\n";
     return written.Ok();
@@ -108,11 +110,24 @@ int main(int argc, char** argv) {
     if (parsed.exit)
         return *parsed.exit;
     const Options& options = parsed.options;
+    eng::Log::SetConsoleLevel(options.logLevel);
 
     if (!options.resources.empty())
         eng::Paths::SetResourceRoot(options.resources);
     if (!options.data.empty())
         eng::Paths::SetPersistentDataPath(options.data);
+
+    // Before anything reads or writes the data folder: a second game on it would write back
+    // what it loaded over what the first one saved.
+    const std::string dataFolder = eng::Paths::PersistentDataPath();
+    const eng::FolderLock lock(dataFolder, "vindle.lock");
+    if (lock.Busy()) {
+        std::cerr << "vindle: the game is already running with the data folder '" << dataFolder
+                  << "'; close it first, or give another folder with --data\n";
+        return 3;
+    }
+    if (!lock.Locked())
+        eng::Log::Warning("The data folder is not locked against a second game: {}", lock.Error());
     eng::MainThread::SetMainThread();
 
     std::unique_ptr<vindle::app::WindowRunner> window;

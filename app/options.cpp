@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <map>
 #include <ostream>
 
 #include "engine/platform/paths.hpp"
@@ -121,6 +122,17 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
                  "Run without the stand-in games service platform (no-op SDK)");
     cli.add_flag("--classic", o.classic,
                  "Play the classic game; --level is then its level's number, from 0");
+    bool verbose = false;
+    auto* verboseFlag =
+        cli.add_flag("--verbose", verbose, "Show information lines too (same as --log-level info)");
+    const std::map<std::string, eng::LogLevel> levels = {{"debug", eng::LogLevel::Debug},
+                                                         {"info", eng::LogLevel::Info},
+                                                         {"warning", eng::LogLevel::Warning},
+                                                         {"error", eng::LogLevel::Error}};
+    cli.add_option("--log-level", o.logLevel,
+                   "Lowest level the console shows: debug, info, warning (the default) or error")
+        ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case))
+        ->excludes(verboseFlag);
 
     cli.add_flag("--endless", o.endless, "Play the day's endless run instead of a level");
     std::string timeServer;
@@ -156,6 +168,8 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
     }
 
     o.mode = headless ? RunMode::Headless : windowed ? RunMode::Windowed : RunMode::Auto;
+    if (verbose)
+        o.logLevel = eng::LogLevel::Info;
     if (!level.empty())
         o.level = ParseLevelChoice(level);
     if (!timeServer.empty()) {

@@ -17,6 +17,9 @@
 //                                 number, from 0
 //   --endless                     play the day's endless run instead of a level
 //   --time-server HOST[:PORT]     the daily clock's time server (port 123 unless given)
+//   --verbose | --log-level L     what the console shows: warnings and errors unless asked
+//                                 (--verbose is --log-level info; L is debug, info, warning
+//                                 or error)
 
 #include <cstdint>
 #include <iosfwd>
@@ -26,6 +29,8 @@
 #include <utility>
 
 #include "engine/net/sntp_client.hpp"
+
+#include "engine/core/log.hpp"
 
 namespace vindle::app {
 
@@ -65,6 +70,8 @@ struct Options {
     /// "" keeps the default server.
     std::string timeServerHost;
     std::optional<std::uint16_t> timeServerPort;
+    /// The lowest level the console shows.
+    eng::LogLevel logLevel = eng::LogLevel::Warning;
 };
 
 /// What parsing decided. When `exit` is set the run stops at once with that code: help was

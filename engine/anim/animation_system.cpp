@@ -119,7 +119,7 @@ std::shared_ptr<const AnimationClip> AnimationSystem::Find(std::string_view name
     const std::string path = "Animations/" + std::string(name);
     if (auto text = Resources::LoadText(path)) {
         try {
-            if (auto clip = AnimationClip::FromJson(Json::parse(*text), std::string(name)))
+            if (auto clip = AnimationClip::FromJson(ParseJson(*text, path), std::string(name)))
                 found = std::make_shared<const AnimationClip>(std::move(*clip));
         } catch (const std::exception& e) {
             Log::Error("Animation clip '{}': {}", name, e.what());

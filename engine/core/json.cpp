@@ -81,7 +81,7 @@ std::optional<float> ParseFloat(std::string_view text) {
     float value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
-    if (ec != std::errc{} || ptr != end)
+    if (ec != std::errc{} || ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -144,6 +144,28 @@ void RethrowInDocument(std::string_view source) {
         throw;
     } catch (const std::exception& e) {
         throw JsonError({}, e.what(), std::string(source));
+    }
+}
+
+void CheckJsonDepth(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                throw JsonError("nested deeper than " + std::to_string(kMaxJsonDepth) +
+                                " levels (at byte " + std::to_string(i + 1) + ")");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
     }
 }
 

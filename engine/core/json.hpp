@@ -5,6 +5,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <iterator>
@@ -28,12 +29,14 @@ using Json = nlohmann::ordered_json;
 // a level written on one phone must read on every other.
 
 /// Shortest digits that read back to the same float: "0", "12.5", "-0.25". Plain decimals from
-/// 1e-4 up to 1e9, exponent form outside ("1e-07"); "nan", "inf" and "-inf" for the rest.
+/// 1e-4 up to 1e9, exponent form outside ("1e-07"); "nan", "inf" and "-inf" for the rest, which
+/// are for messages only: no reader takes them back, so writers of files check IsFinite first.
 std::string FormatFloat(float value);
 std::string FormatInt(int value);
 
-/// The whole text must be one number; surrounding white space and one leading '+' are allowed,
-/// as an invariant-culture parser allows them. Out-of-range values fail.
+/// The whole text must be one finite number; surrounding white space and one leading '+' are
+/// allowed, as an invariant-culture parser allows them. Out-of-range values, "nan" and "inf"
+/// fail: no number the game reads may be one the physics cannot take.
 std::optional<float> ParseFloat(std::string_view text);
 /// Decimal digits only: "2.5" and "0x10" fail.
 std::optional<int> ParseInt(std::string_view text);
@@ -187,8 +190,30 @@ void ReadMember(const Json& object, std::string_view name, T& out) {
         ReadIn(name, [&] { out = JsonAs<T>(*member); });
 }
 
-/// Parses `text` as one JSON document and reads a T from it. Every failure, malformed text
-/// included, is a JsonError whose message starts with `source` (a file name, "level file").
+/// How deep arrays and objects may nest in any JSON the game reads. Reading does not recurse,
+/// but copying, comparing and writing a value do, so a deeper file would overflow the stack.
+inline constexpr int kMaxJsonDepth = 128;
+
+/// Throws a JsonError when arrays and objects in `text` nest deeper than kMaxJsonDepth (only
+/// brackets outside strings count, as the parser counts them).
+void CheckJsonDepth(std::string_view text);
+
+/// Parses `text` as one JSON document nested at most kMaxJsonDepth deep; a leading UTF-8
+/// byte-order mark is skipped. Every failure is a JsonError whose message starts with `source`.
+/// J is Json, or nlohmann::json where members should sort by name.
+template <class J = Json>
+J ParseJson(std::string_view text, std::string_view source);
+
+/// The JSON text of `value` (indent -1: one line). Texts that are not valid UTF-8 are written
+/// with U+FFFD in place of each bad sequence, so a report quoting a broken file still writes.
+template <class J = Json>
+std::string DumpJson(const J& value, int indent = -1) {
+    return value.dump(indent, ' ', false, J::error_handler_t::replace);
+}
+
+/// Parses `text` as one JSON document (as ParseJson) and reads a T from it. Every failure,
+/// malformed text included, is a JsonError whose message starts with `source` (a file name, "level
+/// file").
 template <class T>
 T ReadJsonText(std::string_view text, std::string_view source);
 
@@ -240,6 +265,8 @@ T JsonAs(const Json& value) {
         if (!value.is_number())
             detail::ThrowWrongType("a number", value);
         auto d = value.get<double>();
+        if (!std::isfinite(d))
+            throw JsonError("expected a finite number");
         if (d > std::numeric_limits<T>::max() || d < std::numeric_limits<T>::lowest())
             throw JsonError("number " + value.dump() + " is out of range");
         return static_cast<T>(d);
@@ -252,10 +279,23 @@ T JsonAs(const Json& value) {
     }
 }
 
+template <class J>
+J ParseJson(std::string_view text, std::string_view source) {
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    try {
+        CheckJsonDepth(text);
+        return J::parse(text);
+    } catch (...) {
+        RethrowInDocument(source);
+    }
+}
+
 template <class T>
 T ReadJsonText(std::string_view text, std::string_view source) {
+    const Json json = ParseJson(text, source);
     try {
-        return Json::parse(text).get<T>();
+        return json.get<T>();
     } catch (...) {
         RethrowInDocument(source);
     }

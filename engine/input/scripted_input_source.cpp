@@ -158,9 +158,19 @@ void ScriptedInputSource::AddScript(std::string_view script) {
 }
 
 void ScriptedInputSource::Add(int frame, const InputEvent& event) {
-    if (frame < 1)
-        throw std::invalid_argument("input script: frames count from 1");
-    Insert({{frame, 0, event}});
+    const TimedEvent one{frame, event};
+    Add(std::span(&one, 1));
+}
+
+void ScriptedInputSource::Add(std::span<const TimedEvent> events) {
+    std::vector<Timed> timed;
+    timed.reserve(events.size());
+    for (const TimedEvent& e : events) {
+        if (e.frame < 1)
+            throw std::invalid_argument("input script: frames count from 1");
+        timed.push_back({e.frame, 0, e.event});
+    }
+    Insert(std::move(timed));
 }
 
 void ScriptedInputSource::Insert(std::vector<Timed> events) {

@@ -22,6 +22,7 @@
 //   3 up 0
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -41,6 +42,14 @@ public:
     void AddScript(std::string_view script);
     /// Adds one event for `frame` (>= 1), after the events already set for that frame.
     void Add(int frame, const InputEvent& event);
+
+    struct TimedEvent {
+        int frame;
+        InputEvent event;
+    };
+    /// Adds each event as Add(frame, event) would, in the order given, with one sort for all of
+    /// them; throws as Add does, and then adds nothing.
+    void Add(std::span<const TimedEvent> events);
 
     void Poll(std::vector<InputEvent>& out) override;
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <system_error>
 
 namespace eng {
@@ -17,6 +18,7 @@ namespace {
 struct Settings {
     std::mutex mutex;
     std::string resourceRoot;
+    std::string defaultResourceRoot;
     std::string dataPath;
     std::string persistentDataPath;
 };
@@ -36,6 +38,10 @@ std::string FindAssetsFolder() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
+        // Installed: <prefix>/bin/vindle beside <prefix>/share/vindle.
+        const fs::path installed = exe.parent_path().parent_path() / "share" / "vindle";
+        if (fs::is_directory(installed / "Levels", ec))
+            return installed.string();
         for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
             fs::path candidate = dir / "assets";
             if (fs::is_directory(candidate, ec))
@@ -67,6 +73,8 @@ std::string ResourceRootLocked(Settings& s) {
         return s.resourceRoot;
     if (!s.dataPath.empty())
         return s.dataPath + "/Resources";
+    if (!s.defaultResourceRoot.empty())
+        return s.defaultResourceRoot;
     static const std::string found = FindAssetsFolder();
     return found;
 }
@@ -74,6 +82,54 @@ std::string ResourceRootLocked(Settings& s) {
 bool IsUnreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' ||
            c == '_' || c == '-';
+}
+
+// Element by element, so "/saves-other" is not inside "/saves".
+bool StrictlyInside(const fs::path& base, const fs::path& path) {
+    auto p = path.begin();
+    for (auto b = base.begin(); b != base.end(); ++b) {
+        if (b->empty())
+            break;  // the trailing "" of a folder given with a final '/'
+        if (p == path.end() || *b != *p)
+            return false;
+        ++p;
+    }
+    // Normalised paths hold ".." only in front, so one here climbs out of the folder.
+    return p != path.end() && !p->empty() && *p != "." && *p != "..";
+}
+
+fs::path Absolute(std::string_view path) {
+    std::error_code ec;
+    fs::path absolute = fs::absolute(fs::path(std::string(path)), ec);
+    return ec ? fs::path(std::string(path)) : absolute;
+}
+
+// Where `path` leads on disk now: every link followed as the system would, a link whose target
+// is missing too (a write would create that target). Parts past the last one there cannot be
+// links. None when it cannot be told (a loop, no permission).
+std::optional<fs::path> Resolve(const fs::path& path, int hops = 0) {
+    std::error_code ec;
+    fs::path there = path;
+    fs::path rest;
+    while (!fs::exists(fs::symlink_status(there, ec))) {  // a link counts, even a dangling one
+        if (!there.has_relative_path())
+            break;
+        rest = rest.empty() ? there.filename() : there.filename() / rest;
+        there = there.parent_path();
+    }
+    fs::path real = fs::canonical(there, ec);
+    if (ec) {
+        constexpr int kMaxHops = 40;  // as the system gives up on a chain of links
+        if (!fs::is_symlink(fs::symlink_status(there, ec)) || hops >= kMaxHops)
+            return std::nullopt;
+        fs::path target = fs::read_symlink(there, ec);
+        if (ec)
+            return std::nullopt;
+        if (target.is_relative())
+            target = there.parent_path() / target;
+        return Resolve(rest.empty() ? target : target / rest, hops + 1);
+    }
+    return (rest.empty() ? real : real / rest).lexically_normal();
 }
 
 }  // namespace
@@ -119,6 +175,12 @@ void Paths::SetResourceRoot(std::string path) {
     Settings& s = State();
     std::lock_guard lock(s.mutex);
     s.resourceRoot = WithoutTrailingSlash(std::move(path));
+}
+
+void Paths::SetDefaultResourceRoot(std::string path) {
+    Settings& s = State();
+    std::lock_guard lock(s.mutex);
+    s.defaultResourceRoot = WithoutTrailingSlash(std::move(path));
 }
 
 void Paths::SetDataPath(std::string path) {
@@ -169,20 +231,29 @@ IoResult<std::string> Paths::JoinInside(std::string_view folder, std::string_vie
     const std::string refusal =
         "Refused '" + std::string(relative) + "': it is not inside '" + std::string(folder) + "'";
 
-    // Compare element by element: "/saves-other" is not inside "/saves".
-    auto j = joined.begin();
-    for (auto b = base.begin(); b != base.end(); ++b) {
-        if (b->empty())
-            break;  // the trailing "" of a folder given with a final '/'
-        if (j == joined.end() || *b != *j)
-            return IoError{refusal};
-        ++j;
-    }
-    // Normalising leaves ".." only in front, so one here climbs out of the folder.
-    if (j == joined.end() || j->empty() || *j == "." || *j == "..")
+    if (!StrictlyInside(base, joined))
         return IoError{refusal};
     std::string result = joined.string();
     return WithoutTrailingSlash(std::move(result));
+}
+
+bool Paths::IsInside(std::string_view folder, std::string_view path) {
+    return StrictlyInside(Absolute(folder).lexically_normal(), Absolute(path).lexically_normal());
+}
+
+IoStatus Paths::StaysInside(std::string_view folder, std::string_view path) {
+    const std::optional<fs::path> realFolder = Resolve(Absolute(folder));
+    if (!realFolder)
+        return IoError{"Refused '" + std::string(path) + "': cannot tell where '" +
+                       std::string(folder) + "' leads"};
+    const std::optional<fs::path> realPath = Resolve(Absolute(path));
+    if (!realPath)
+        return IoError{"Refused '" + std::string(path) + "': cannot tell where it leads"};
+    if (!StrictlyInside(*realFolder, *realPath))
+        return IoError{"Refused '" + std::string(path) +
+                       "': through a symbolic link it leads to '" + realPath->string() +
+                       "', outside '" + std::string(folder) + "'"};
+    return {};
 }
 
 }  // namespace eng

@@ -13,8 +13,10 @@ namespace eng {
 namespace Paths {
 
 /// Root of the read-only resources (levels, templates, data). Default, in order: the explicit
-/// root; the data folder + "/Resources" when only the data folder was set; the `assets`
-/// folder of the first parent of the executable that has one; "./assets".
+/// root; the data folder + "/Resources" when only the data folder was set; the default root
+/// when one was set; "../share/vindle" beside the executable's folder (an installed game);
+/// the `assets` folder of the first parent of the executable that has one (a build in the
+/// source tree); "./assets".
 std::string ResourceRoot();
 
 /// The application data folder; its "/Resources" is where the level editor writes. Default:
@@ -32,6 +34,9 @@ std::string TemporaryCachePath();
 
 /// An empty text goes back to the default.
 void SetResourceRoot(std::string path);
+/// The root used when none is set (tests point it at the source tree's assets, wherever the
+/// build folder is); empty: found from the executable's place.
+void SetDefaultResourceRoot(std::string path);
 void SetDataPath(std::string path);
 void SetPersistentDataPath(std::string path);
 
@@ -46,6 +51,15 @@ std::string SafePathSegment(std::string_view id);
 /// `folder` (checked on the text; symbolic links are not followed). Refuses an empty or
 /// absolute `relative` and one holding a NUL byte.
 IoResult<std::string> JoinInside(std::string_view folder, std::string_view relative);
+
+/// True when `path` lies strictly inside `folder`, judged on the text alone (both normalised;
+/// a relative one against the current folder).
+bool IsInside(std::string_view folder, std::string_view path);
+
+/// Refuses `path` unless, with symbolic links followed as they are on disk now, it lies
+/// strictly inside `folder` (resolved the same way, so the folder itself may be a link). The
+/// game follows links in its data folder only while they lead to a place inside it.
+IoStatus StaysInside(std::string_view folder, std::string_view path);
 
 }  // namespace Paths
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
 #include "engine/platform/paths.hpp"
@@ -95,9 +96,11 @@ void PrefsStore::Load() {
         SetAside(text.Error());
         return;
     }
-    auto parsed = nlohmann::json::parse(*text, nullptr, false);
-    if (parsed.is_discarded()) {
-        SetAside("it is not JSON");
+    nlohmann::json parsed;
+    try {
+        parsed = ParseJson<nlohmann::json>(*text, path_);
+    } catch (const JsonError& e) {
+        SetAside(e.Reason());
         return;
     }
     if (!parsed.is_object()) {

@@ -38,13 +38,16 @@ Json& Template::Data() {
     const std::string resource = "Templates/" + path_;
     Json data = Json::object();
     if (std::optional<std::string> text = Resources::LoadText(resource)) {
-        Json parsed = Json::parse(*text, nullptr, false);
-        if (parsed.is_discarded())
-            Log::Error("Template data '{}' is not valid JSON; using defaults", resource);
-        else if (!parsed.is_object())
-            Log::Error("Template data '{}' is not a JSON object; using defaults", resource);
-        else
-            data = std::move(parsed);
+        try {
+            Json parsed = ParseJson(*text, resource);
+            if (!parsed.is_object())
+                Log::Error("Template data '{}' is not a JSON object; using defaults", resource);
+            else
+                data = std::move(parsed);
+        } catch (const JsonError& e) {
+            Log::Error("Template data '{}' is not valid JSON ({}); using defaults", resource,
+                       e.Reason());
+        }
     }
     data_ = std::move(data);
     return *data_;

@@ -9,9 +9,12 @@ namespace vindle::sdk::EventParser {
 namespace {
 
 eng::Json ParseObject(std::string_view text, std::string_view what) {
-    eng::Json json = eng::Json::parse(text, nullptr, false);
-    if (json.is_discarded())
-        throw VelmoraParseError(std::string(what) + " is not JSON");
+    eng::Json json;
+    try {
+        json = eng::ParseJson(text, what);
+    } catch (const eng::JsonError& e) {
+        throw VelmoraParseError(std::string(what) + " is not JSON (" + e.Reason() + ")");
+    }
     if (!json.is_object())
         throw VelmoraParseError(std::string(what) + " is not a JSON object");
     return json;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 
 #include "engine/core/json.hpp"
@@ -64,14 +65,34 @@ void OnFatalSignal(int signal) {
     raise(signal);
 }
 
+// A stack overflow leaves no stack to run the handler on: it runs on this one instead. Signal
+// stacks are per thread; the thread that starts the client (the main thread, whose stack the
+// game's recursion uses) gets it.
+constexpr std::size_t kSignalStackSize = 64 * 1024;
+alignas(16) char gSignalStack[kSignalStackSize];
+
+void UseSignalStack() {
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
+        current.ss_size >= kSignalStackSize)
+        return;  // one of ours or a big enough one someone else set (a sanitizer's)
+    stack_t stack{};
+    stack.ss_sp = gSignalStack;
+    stack.ss_size = sizeof gSignalStack;
+    if (sigaltstack(&stack, nullptr) != 0)
+        eng::Log::Warning("Crash reports: no signal stack ({}); a stack overflow writes none",
+                          std::strerror(errno));
+}
+
 void InstallHandlers() {
     std::lock_guard lock(gInstallMutex);
     if (gInstalled)
         return;
+    UseSignalStack();
     struct sigaction action {};
     action.sa_handler = &OnFatalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
     for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
         sigaction(kFatalSignals[i], &action, &gPrevious[i]);
     gInstalled = true;

@@ -2,7 +2,9 @@
 // Our crash-report client. It keeps the attribute table every report carries, the submit
 // address and an offline report folder; when the process dies of a fatal signal (SIGSEGV,
 // SIGABRT, SIGBUS, SIGFPE, SIGILL) it writes one report into that folder, then lets the signal
-// end the process as it would have. Sending the reports is left to a later run or a tool.
+// end the process as it would have. Sending the reports is left to a later run or a tool. The
+// handler runs on a stack of its own on the thread that started the client, so a stack
+// overflow there still leaves its report.
 //
 // The report is rendered ahead of time whenever an attribute changes, because a signal handler
 // may only write what is already there.

@@ -3,6 +3,7 @@
 #include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/platform/paths.hpp"
 
 namespace vindle::sdk {
 
@@ -31,8 +32,14 @@ StandInPlatformSettings StandInPlatformSettings::Load(const std::string& path) {
         eng::Log::Error("Stand-in platform settings not read: {}", text.Error());
         return settings;
     }
-    eng::Json json = eng::Json::parse(*text, nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    eng::Json json;
+    try {
+        json = eng::ParseJson(*text, path);
+    } catch (const eng::JsonError& e) {
+        eng::Log::Error("Stand-in platform settings {}; using defaults", e.what());
+        return settings;
+    }
+    if (!json.is_object()) {
         eng::Log::Error("Stand-in platform settings '{}' are not a JSON object; using defaults",
                         path);
         return settings;
@@ -46,7 +53,20 @@ StandInPlatformSettings StandInPlatformSettings::Load(const std::string& path) {
     ReadText(json, "playerId", settings.playerId, false);
     ReadText(json, "handle", settings.handle, true);
     ReadText(json, "preferredLanguage", settings.preferredLanguage, false);
-    ReadText(json, "dataFolder", settings.dataFolder, true);
+    std::string dataFolder;
+    ReadText(json, "dataFolder", dataFolder, true);
+    if (!dataFolder.empty()) {
+        // Only a place below the game's own data folder: a settings file must not send the
+        // platform's writes anywhere else on the machine.
+        auto inside = eng::Paths::JoinInside(eng::Paths::PersistentDataPath(), dataFolder);
+        if (inside)
+            settings.dataFolder = *inside;
+        else
+            eng::Log::Warning(
+                "Stand-in platform settings: 'dataFolder' must be a relative path below the data "
+                "folder ({}); keeping the default",
+                inside.Error());
+    }
     ReadText(json, "sdkVersion", settings.sdkVersion, true);
     ReadText(json, "symbolicationId", settings.symbolicationId, true);
     ReadText(json, "crashProjectId", settings.crashProjectId, true);

@@ -22,7 +22,8 @@ struct StandInPlatformSettings {
     std::string handle = "Player";
     /// The player's language until the game sets another one.
     std::string preferredLanguage = "en";
-    /// Empty: <persistent data folder>/OrvanePlatform.
+    /// Empty: <persistent data folder>/OrvanePlatform. A settings file names it relative to the
+    /// persistent data folder and can only put it below that folder.
     std::string dataFolder;
 
     std::string sdkVersion = "orvane-stand-in-1.0";

@@ -35,6 +35,22 @@ std::string TextOr(const eng::Json& object, const char* member, std::string fall
 
 }  // namespace
 
+StandInStore::StandInStore(std::string folder) : folder_(std::move(folder)) {
+    const std::string data = eng::Paths::PersistentDataPath();
+    root_ = eng::Paths::IsInside(data, folder_) ? data : folder_;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder_ + "/players", ec), end; !ec && it != end;
+         it.increment(ec)) {
+        if (!it->is_directory(ec))
+            continue;
+        for (const char* file : {kProfileFile, kBlobsFile, kStatsFile, kAchievementsFile}) {
+            const std::string path = (it->path() / file).string();
+            if (eng::Paths::StaysInside(root_, path))
+                eng::Files::RemoveStaleTemporaries(path);
+        }
+    }
+}
+
 std::string StandInStore::PlayerFolder(const std::string& playerId) const {
     return folder_ + "/players/" + eng::Paths::SafePathSegment(playerId);
 }
@@ -44,28 +60,39 @@ std::string StandInStore::FilePath(const std::string& playerId, const char* file
 }
 
 eng::Json StandInStore::Load(const std::string& path) {
+    if (auto inside = eng::Paths::StaysInside(root_, path); !inside) {
+        eng::Log::Error("Stand-in platform: {}; read as empty", inside.Error());
+        return eng::Json::object();
+    }
     if (!eng::Files::Exists(path))
         return eng::Json::object();
     auto text = eng::Files::ReadAllText(path);
+    std::string why = text ? "it is not a JSON object" : text.Error();
     if (text) {
-        eng::Json json = eng::Json::parse(*text, nullptr, false);
-        if (!json.is_discarded() && json.is_object())
-            return json;
+        try {
+            eng::Json json = eng::ParseJson(*text, path);
+            if (json.is_object())
+                return json;
+        } catch (const eng::JsonError& e) {
+            why = e.Reason();
+        }
     }
     // Keep what was there for a person to look at; carry on as if it were empty.
     const std::string aside = path + ".corrupt";
     std::error_code ec;
     fs::rename(path, aside, ec);
-    eng::Log::Error("Stand-in platform: '{}' does not read and was moved to '{}'{}", path, aside,
-                    ec ? " (the move failed: " + ec.message() + ")" : "");
+    eng::Log::Error("Stand-in platform: '{}' does not read ({}) and was moved to '{}'{}", path, why,
+                    aside, ec ? " (the move failed: " + ec.message() + ")" : "");
     return eng::Json::object();
 }
 
 std::optional<StandInFailure> StandInStore::Save(const std::string& path, const eng::Json& json) {
+    if (auto inside = eng::Paths::StaysInside(root_, path); !inside)
+        return StandInFailure{StandInErrorCodes::StorageFailed, inside.Error()};
     auto folder = eng::Files::CreateDirectories(fs::path(path).parent_path().string());
     if (!folder)
         return StandInFailure{StandInErrorCodes::StorageFailed, folder.Error()};
-    auto written = eng::Files::WriteAllTextAtomic(path, json.dump(2));
+    auto written = eng::Files::WriteAllTextAtomic(path, eng::DumpJson(json, 2));
     if (!written)
         return StandInFailure{StandInErrorCodes::StorageFailed, written.Error()};
     return std::nullopt;

@@ -6,6 +6,9 @@
 //                                          /achievements.json  unlocked names
 // Every change is written atomically before it is answered, so a restart finds what was
 // answered. A file that does not parse is moved aside ("<file>.corrupt") and read as empty.
+// Symbolic links are followed only while they lead to a place inside the game's data folder
+// (inside the store's own folder when that lies elsewhere): a player folder linked to anywhere
+// else reads as empty, with an error logged, and takes no writes.
 // Not thread-safe: the platform serialises every call.
 
 #include <cstdint>
@@ -36,7 +39,9 @@ using StandInAnswer = std::variant<eng::Json, StandInFailure>;
 
 class StandInStore {
 public:
-    explicit StandInStore(std::string folder) : folder_(std::move(folder)) {}
+    /// Removes what writes killed part-way left in the players' folders (as the preferences
+    /// store does), so they never pile up.
+    explicit StandInStore(std::string folder);
 
     const std::string& Folder() const { return folder_; }
     /// The folder holding one player's files.
@@ -99,6 +104,7 @@ private:
     static eng::Json Entry(const std::vector<Ranked>& ranked, std::size_t index);
 
     std::string folder_;
+    std::string root_;  // where links must lead
 };
 
 }  // namespace vindle::sdk

@@ -65,10 +65,56 @@ TEST_F(HeadlessRunnerTest, BothHalvesMayBeHeldAtOnceButOneHalfNotTwice) {
     }
 }
 
+TEST_F(HeadlessRunnerTest, ScriptsReachTheirLastFrameAndLongOnesReadInLittleTime) {
+    EXPECT_NO_THROW(app::ParseTouchScript("hold left 1 " + std::to_string(app::kMaxScriptFrame)));
+    try {
+        app::ParseTouchScript("tap right " + std::to_string(app::kMaxScriptFrame + 1));
+        ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("past the last frame a script can name (100000000)"),
+                  std::string::npos)
+            << e.what();
+    }
+
+    // A hundred thousand holds, each half in turn: read at once, then with the first one
+    // stretched over the last.
+    std::string script;
+    constexpr int kHolds = 100000;
+    for (int i = 0; i < kHolds; ++i)
+        script += std::string(i % 2 ? "hold right " : "hold left ") + std::to_string(2 * i + 1) +
+                  " " + std::to_string(2 * i + 3) + "\n";
+    auto source = app::ParseTouchScript(script);
+    EXPECT_FALSE(source->Finished());
+    script.replace(0, script.find('\n'), "hold left 1 " + std::to_string(2 * kHolds + 5));
+    try {
+        app::ParseTouchScript(script);
+        ADD_FAILURE() << "an overlapping hold was accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("line 3: this half is already held then (line 1)"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST_F(HeadlessRunnerTest, ABadScriptLineIsNamedAndTheRunDoesNotStart) {
     const char* bad[] = {
-        "hold up 1 5",  "hold left 5 5", "hold left 0 5", "hold left 1",     "tap right -1s",
-        "tap right 2x", "jump 3",        "3 down",        "hold left 1s 1s", "tap left nan s",
+        "hold up 1 5",
+        "hold left 5 5",
+        "hold left 0 5",
+        "hold left 1",
+        "tap right -1s",
+        "tap right 2x",
+        "jump 3",
+        "3 down",
+        "hold left 1s 1s",
+        "tap left nan s",
+        // Past the last frame a script can name, where frame numbers would overflow.
+        "tap right 2147483647",
+        "hold left 1 2147483647",
+        "hold left 1 99999999999",
+        "tap left 1e30s",
+        "hold right 1 100000001",
+        "tap left 1666667s",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
@@ -201,6 +247,17 @@ TEST_F(HeadlessRunnerTest, TheGamesHeadlessModeWritesItsReportAndFailsInPlainWor
     EXPECT_NE(said.find("cannot read the touch script"), std::string::npos) << said;
     std::ifstream failed(report);
     EXPECT_TRUE(eng::Json::parse(failed).contains("error"));
+
+    // An error quoting bytes that are not UTF-8 is still written, with replacements.
+    options.script = script;
+    std::ofstream(script) << "tap right 2s\n\xFF\xFE jump\n";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app::RunHeadless(options), 2);
+    testing::internal::GetCapturedStderr();
+    std::ifstream quoted(report);
+    const std::string error = eng::Json::parse(quoted).at("error").get<std::string>();
+    EXPECT_NE(error.find("unknown instruction '\xEF\xBF\xBD\xEF\xBF\xBD'"), std::string::npos)
+        << error;
 }
 
 }  // namespace
@@ -209,18 +266,37 @@ TEST_F(HeadlessRunnerTest, TheGamesHeadlessModeWritesItsReportAndFailsInPlainWor
 namespace vindle::test {
 namespace {
 
-TEST_F(HeadlessBrokenAssetsTest, ALevelInNoOrderIsPlayedOnItsOwn) {
+TEST_F(HeadlessBrokenAssetsTest, OnlyALevelOfALevelOrderIsPlayedByName) {
+    // A level file in no order, with everything else a level needs.
     std::ifstream in(Folder() / "res/Levels/Level_1.json");
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     text.replace(text.find("\"Level_1\""), 9, "\"Level_Extra\"");
     Put("Levels/Level_Extra", text);
 
-    const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel("Level_Extra", "", 120));
-    ASSERT_EQ(result.exitCode, 0) << result.error;
-    EXPECT_EQ(result.report.at("level").at("name"), "Level_Extra");
-    EXPECT_EQ(result.report.at("level").at("index"), -1);
-    const std::vector<std::string> story = Story(result.report);
-    EXPECT_NE(std::find(story.begin(), story.end(), "OnLevelReady"), story.end());
+    struct Case {
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"Level_Extra", "There is no level named 'Level_Extra' in the level orders"},
+        {"LevelOrder_0", "There is no level named 'LevelOrder_0' in the level orders"},
+        {"Level_1.json", "'Level_1.json' in the level orders (name it without \".json\")"},
+        {"Chunk_Easy_1", "There is no level named 'Chunk_Easy_1' in the level orders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetHubStatics();
+        LevelManager::ResetLevelPackList();
+        const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel(c.name, "", 120));
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("such as 'Level_1'"), std::string::npos) << result.error;
+    }
+    ResetHubStatics();
+    LevelManager::ResetLevelPackList();
+    const app::HeadlessResult named = app::RunHeadlessLevel(AtLevel("Level_2", "", 60));
+    ASSERT_EQ(named.exitCode, 0) << named.error;
+    EXPECT_EQ(named.report.at("level").at("index"), 1);
 }
 
 }  // namespace

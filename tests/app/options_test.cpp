@@ -51,6 +51,27 @@ TEST(Options, NothingGivenLeavesEachChoiceToTheRun) {
     EXPECT_TRUE(opt.script.empty());
     EXPECT_TRUE(opt.report.empty());
     EXPECT_FALSE(opt.noPlatform);
+    EXPECT_EQ(opt.logLevel, eng::LogLevel::Warning);  // a normal run shows what went wrong only
+}
+
+TEST(Options, TheConsoleShowsMoreWhenAsked) {
+    struct Case {
+        std::vector<std::string> args;
+        eng::LogLevel level;
+    };
+    const Case cases[] = {
+        {{}, eng::LogLevel::Warning},
+        {{"--verbose"}, eng::LogLevel::Info},
+        {{"--log-level", "debug"}, eng::LogLevel::Debug},
+        {{"--log-level", "info"}, eng::LogLevel::Info},
+        {{"--log-level", "WARNING"}, eng::LogLevel::Warning},
+        {{"--log-level", "error"}, eng::LogLevel::Error},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Parse(c.args);
+        ASSERT_FALSE(o.parsed.exit) << Join(c.args) << o.err;
+        EXPECT_EQ(o.parsed.options.logLevel, c.level) << Join(c.args);
+    }
 }
 
 TEST(Options, ReadsEveryOption) {
@@ -116,6 +137,8 @@ TEST(Options, RefusesALineThatCannotRun) {
         {{"--fullscreen"}, "--fullscreen"},
         {{"--classic", "--level", "0:3"}, "classic level's number"},
         {{"--classic", "--level", "Level_3"}, "classic level's number"},
+        {{"--log-level", "loud"}, "--log-level"},
+        {{"--verbose", "--log-level", "error"}, "excludes"},
     };
     for (const Case& c : cases) {
         const Outcome o = Parse(c.args);

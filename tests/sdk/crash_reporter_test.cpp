@@ -1,6 +1,8 @@
 // Crash-report attributes from the platform's config, their updates, the submit address, and
 // the report a fatal signal leaves behind.
 
+#include <sys/wait.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -127,7 +129,26 @@ TEST_F(DeviceCrashReporterTest, AConfigThatDoesNotReadIsLogged) {
 
 constexpr char kCrashFolder[] = "VINDLE_SDK_CRASH_FOLDER";
 
-TEST(CrashReportClient, AFatalSignalLeavesAReport) {
+volatile bool gNeverTrue = false;
+
+// Deep enough to run out of any stack: each call keeps a kilobyte live.
+[[gnu::noinline]] int Overflow(int depth) {
+    volatile char frame[1024];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    if (gNeverTrue)
+        return frame[0];
+    return Overflow(depth + 1) + frame[depth % sizeof frame];
+}
+
+struct FatalCase {
+    const char* what;
+    int signal;
+    void (*crash)();
+};
+
+class FatalSignals : public ::testing::TestWithParam<FatalCase> {};
+
+TEST_P(FatalSignals, LeaveAReport) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child writes into the parent's folder and makes none of its own.
     const char* inherited = std::getenv(kCrashFolder);
@@ -137,15 +158,20 @@ TEST(CrashReportClient, AFatalSignalLeavesAReport) {
     const std::string folder = inherited ? inherited : temp->Path() + "/reports";
     setenv(kCrashFolder, folder.c_str(), 1);
 
+    const FatalCase& c = GetParam();
+    // Dies of the signal, or, under a sanitizer that handles it after us, exits with an error.
+    const auto diedOfIt = [](int status) {
+        return WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    };
     EXPECT_EXIT(
         {
             CrashReportClient client({"https://r.example/velmora/v/json", true, folder, true},
                                      {{"velmora.player.id", "p1"}});
             client.SetAttribute("velmora.player.id", "p2");
             client.SetSymbolicationId("sym");
-            std::abort();
+            c.crash();
         },
-        ::testing::KilledBySignal(SIGABRT), "");
+        diedOfIt, "");
     unsetenv(kCrashFolder);
 
     std::vector<std::filesystem::path> reports;
@@ -154,11 +180,17 @@ TEST(CrashReportClient, AFatalSignalLeavesAReport) {
     ASSERT_EQ(reports.size(), 1u);
     std::ifstream in(reports[0]);
     eng::Json report = eng::Json::parse(in);
-    EXPECT_EQ(report["signal"], SIGABRT);
+    EXPECT_EQ(report["signal"], c.signal);
     EXPECT_EQ(report["attributes"]["velmora.player.id"], "p2");
     EXPECT_EQ(report["symbolicationId"], "sym");
     EXPECT_EQ(report["submitUrl"], "https://r.example/velmora/v/json");
 }
+
+INSTANTIATE_TEST_SUITE_P(CrashReportClient, FatalSignals,
+                         ::testing::Values(FatalCase{"Abort", SIGABRT, [] { std::abort(); }},
+                                           FatalCase{"StackOverflow", SIGSEGV,
+                                                     [] { (void)Overflow(0); }}),
+                         [](const auto& test) { return std::string(test.param.what); });
 
 TEST(CrashReportClient, WithReportingOffNothingIsCaught) {
     test::TempFolder temp;

@@ -73,6 +73,14 @@ TEST_F(ClipFiles, LoadsOnceFromTheResources) {
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "No animation clip 'BallHit'"), 1);
 }
 
+TEST_F(ClipFiles, AFileNestedTooDeepIsNoClip) {
+    Put("Deep", R"({"length": 1, "x": )" + std::string(80000, '[') + std::string(80000, ']') + "}");
+    EXPECT_FALSE(AnimationClips::Find("Deep"));
+    EXPECT_EQ(log.CountContaining(LogLevel::Error,
+                                  "Animation clip 'Deep': Animations/Deep: nested deeper than 128"),
+              1);
+}
+
 TEST_F(ClipFiles, RegisteredClipsComeFirstAndReplaceForLaterLookups) {
     Put("Pulse", R"({"length": 1})");
     AnimationClip mine("Pulse");

@@ -106,6 +106,13 @@ TEST(NumberText, ParsesOnlyWholeInvariantNumbers) {
         {"1 000", std::nullopt},
         {"0x10", std::nullopt},
         {"1e50", std::nullopt},
+        // No number the game reads may be one the physics cannot take.
+        {"nan", std::nullopt},
+        {"NaN", std::nullopt},
+        {"-nan", std::nullopt},
+        {"inf", std::nullopt},
+        {"-inf", std::nullopt},
+        {"+infinity", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(eng::ParseFloat(c.text), c.value) << '"' << c.text << '"';
@@ -236,6 +243,9 @@ TEST(JsonRead, StrictConversions) {
     EXPECT_TRUE(fails([] { eng::JsonAs<int>(Json(3000000000LL)); }));
     EXPECT_TRUE(fails([] { eng::JsonAs<float>(Json("1")); }));
     EXPECT_TRUE(fails([] { eng::JsonAs<float>(Json(1e300)); }));
+    EXPECT_TRUE(fails([] { eng::JsonAs<float>(Json(std::nan(""))); }));
+    EXPECT_TRUE(fails([] { eng::JsonAs<double>(Json(HUGE_VAL)); }));
+    EXPECT_TRUE(fails([] { eng::JsonAs<double>(Json(-HUGE_VAL)); }));
     EXPECT_TRUE(fails([] { eng::JsonAs<std::string>(Json(3)); }));
     EXPECT_EQ(eng::JsonAs<float>(Json(3)), 3.0f);
     EXPECT_EQ(eng::JsonAs<int>(Json(-3)), -3);
@@ -293,6 +303,60 @@ TEST(JsonRead, MissingAndNullMembersKeepDefaults) {
     EXPECT_EQ(outer.items[1].speed, 7.0f);
     EXPECT_EQ(outer.items[2].speed, 2.0f);
     EXPECT_TRUE(eng::ReadJsonText<Outer>(R"({"Items": null})", "t").items.empty());
+}
+
+std::string Nested(int depth, std::string_view inner = "1") {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += i % 2 ? "[" : "{\"a\":";
+    text += inner;
+    for (int i = depth - 1; i >= 0; --i)
+        text += i % 2 ? "]" : "}";
+    return text;
+}
+
+TEST(JsonRead, EveryDocumentNestsAtMostTheLimit) {
+    struct Case {
+        std::string text;
+        bool reads;
+    };
+    const Case cases[] = {
+        {Nested(eng::kMaxJsonDepth), true},
+        {Nested(eng::kMaxJsonDepth + 1), false},
+        {Nested(80000), false},
+        // Brackets inside texts are not nesting, escaped quotes included.
+        {"[\"" + std::string(1000, '[') + "\\\"{{{\"]", true},
+        {"\xEF\xBB\xBF" + Nested(3), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        try {
+            const Json json = eng::ParseJson(c.text, "deep.json");
+            EXPECT_TRUE(c.reads);
+        } catch (const JsonError& e) {
+            EXPECT_FALSE(c.reads) << e.what();
+            EXPECT_EQ(e.Source(), "deep.json");
+            EXPECT_NE(std::string(e.what()).find("nested deeper than 128 levels"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    // The record readers go through the same gate.
+    EXPECT_THROW((void)eng::ReadJsonText<Outer>("{\"Items\": " + Nested(200) + "}", "t"),
+                 JsonError);
+    EXPECT_THROW((void)eng::ParseJson<nlohmann::json>(Nested(200), "t"), JsonError);
+}
+
+TEST(JsonWrite, TextsThatAreNotUtf8AreWrittenWithReplacements) {
+    const Json report = {{"error", "touch script line 2: unknown instruction '\xff\xfe'"},
+                         {"cut", "\xE2\x82"}};
+    std::string written;
+    ASSERT_NO_THROW(written = eng::DumpJson(report));
+    EXPECT_EQ(written,
+              "{\"error\":\"touch script line 2: unknown instruction "
+              "'\xEF\xBF\xBD\xEF\xBF\xBD'\",\"cut\":\"\xEF\xBF\xBD\"}");
+    EXPECT_EQ(eng::ParseJson(written, "again")["cut"], "\xEF\xBF\xBD");
+    EXPECT_EQ(eng::DumpJson(Json{{"a", 1}}, 2), "{\n  \"a\": 1\n}");
 }
 
 }  // namespace

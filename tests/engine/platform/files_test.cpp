@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "tests/engine/platform/temp_folder.hpp"
+#include "tests/support/dead_process.hpp"
 
 using namespace eng;
 using eng::test::TempFolder;
@@ -116,12 +117,7 @@ TEST(Files, CreateDirectoriesAndDelete) {
 }
 
 TEST(Files, RemovesOnlyTemporariesOfDeadWriters) {
-    pid_t dead = ::fork();
-    ASSERT_GE(dead, 0);
-    if (dead == 0)
-        ::_exit(0);
-    ::waitpid(dead, nullptr, 0);
-    const std::string deadPid = std::to_string(dead);
+    const std::string deadPid = std::to_string(vindle::test::EndedProcessId());
     const std::string livePid = std::to_string(::getpid());
 
     TempFolder dir;

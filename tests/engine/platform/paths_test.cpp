@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -128,6 +129,45 @@ TEST(JoinInside, KeepsResultsInsideTheFolder) {
             EXPECT_FALSE(r.Error().empty());
         }
     }
+}
+
+TEST(StaysInside, LinksCountOnlyWhileTheyLeadInside) {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("vindle-paths-links-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(root);
+    const auto data = root / "data";
+    std::filesystem::create_directories(data / "real");
+    std::filesystem::create_directories(root / "outside");
+    std::filesystem::create_directory_symlink(data / "real", data / "in");
+    std::filesystem::create_directory_symlink(root / "outside", data / "out");
+    std::filesystem::create_symlink(root / "outside" / "f.json", data / "file-out.json");
+    std::filesystem::create_directory_symlink(data, root / "data-link");
+
+    struct Case {
+        std::filesystem::path folder, path;
+        bool stays;
+    } cases[] = {
+        {data, data / "a.json", true},
+        {data, data / "missing/deeper/a.json", true},
+        {data, data / "in/a.json", true},
+        {data, data / "out/a.json", false},
+        {data, data / "out/../a.json", false},  // ".." after a link is taken on disk, not text
+        {data, data / "file-out.json", false},
+        {data, data, false},
+        {root / "data-link", root / "data-link/in/a.json", true},  // the folder itself may be one
+        {root / "data-link", data / "a.json", true},
+        {data, root / "outside/a.json", false},
+    };
+    for (const Case& c : cases) {
+        const IoStatus r = Paths::StaysInside(c.folder.string(), c.path.string());
+        EXPECT_EQ(r.Ok(), c.stays) << c.path << ": " << r.Error();
+        if (!c.stays) {
+            EXPECT_NE(r.Error().find("Refused"), std::string::npos) << r.Error();
+        }
+    }
+    EXPECT_TRUE(Paths::IsInside(data.string(), (data / "out/a.json").string()));  // text only
+    EXPECT_FALSE(Paths::IsInside(data.string(), (data / "../a.json").string()));
+    std::filesystem::remove_all(root);
 }
 
 TEST(JoinInside, EncodedIdsAlwaysStayInside) {

@@ -140,6 +140,8 @@ TEST(Prefs, BadFileIsKeptAsideAndTheStoreStartsEmpty) {
         {"not an object", "[1, 2]"},
         {"bare text", "\"text\""},
         {"invalid UTF-8", "{\"a\": \"\xFF\"}"},
+        // Deeper than any save can copy or write back.
+        {"nested 80000 deep", "{\"a\": " + std::string(80000, '[') + std::string(80000, ']') + "}"},
     };
     for (const auto& c : cases) {
         TempFolder dir;

@@ -76,7 +76,11 @@ TEST_F(TemplatesTest, BadDataFilesFallBackToDefaultsWithAnError) {
     struct Case {
         const char* text;
         const char* error;
-    } cases[] = {{"{ not json", "is not valid JSON"}, {"[1, 2]", "is not a JSON object"}};
+    };
+    const std::string deep = "{\"a\": " + std::string(80000, '[') + std::string(80000, ']') + "}";
+    const Case cases[] = {{"{ not json", "is not valid JSON"},
+                          {"[1, 2]", "is not a JSON object"},
+                          {deep.c_str(), "nested deeper than 128 levels"}};
     int index = 0;
     for (const Case& c : cases) {
         const std::string path = "Items/Bad" + std::to_string(index++);

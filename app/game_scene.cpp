@@ -32,6 +32,7 @@
 #include "levels/object_pool_capacity.hpp"
 #include "menus/menu_canvases.hpp"
 #include "menus/menu_manager.hpp"
+#include "menus/save_notice.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/player_prefs_source.hpp"
 #include "persistence/vindle_player_model.hpp"
@@ -149,6 +150,10 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
         throw GameStartError("The template " + std::string(PlayTemplates::kCamera) +
                              " has no camera");
     scene.coins->CreateCoinText(*scene.camera->mainCam, *scene.camera->cameraTransform);
+    scene.saveNotice = &SaveNotice::Create(*scene.camera->mainCam, *scene.camera->cameraTransform);
+    // Level objects' sounds play or wait by their height against the play camera.
+    if (scene.feedback.audio)
+        scene.feedback.audio->cameraTransform = scene.camera->cameraTransform;
     scene.boosters = &Single<BoosterController>("BoosterController");
     scene.results = &Single<LevelComplete>("LevelComplete");
 
@@ -232,6 +237,14 @@ void StartEndlessRun(const GameScene& scene, bool askTimeServer) {
         menus->EnableMenu(MenuState::Game);
         menus->currentMenuState = MenuState::Game;
     }
+}
+
+std::string SaveBeforeQuit() {
+    LocalSave* local = LocalSave::Instance();
+    if (!local || local->RetryFailedSave())
+        return {};
+    eng::Log::Warning("Progress not saved at quit: {}", local->SaveError());
+    return local->SaveError();
 }
 
 void RunSceneStartFrame(float dt) {

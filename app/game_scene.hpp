@@ -44,6 +44,7 @@ class MenuManager;
 class Pause;
 class Platform;
 class PlayerController;
+class SaveNotice;
 class VindlePlayerModel;
 }  // namespace vindle
 
@@ -81,6 +82,7 @@ struct GameScene {
     LevelComplete* results = nullptr;
     VindlePlayerModel* playerModel = nullptr;
     LocalSave* localSave = nullptr;
+    SaveNotice* saveNotice = nullptr;
 };
 
 /// A level that cannot be started, in plain words.
@@ -109,6 +111,10 @@ void StartLevel(const GameScene& scene, const LevelChoice& level);
 /// (waiting at most the query's deadline), then the chunks of the day's seed are built and the
 /// level-start sequence starts. Throws GameStartError when the run cannot be built.
 void StartEndlessRun(const GameScene& scene, bool askTimeServer = true);
+
+/// At quit: writes again what a failed save left unsaved (the won levels kept in memory).
+/// Empty when everything is saved; otherwise why it still is not, also logged as a warning.
+std::string SaveBeforeQuit();
 
 /// Runs one frame of the loaded scene before any level starts, as the game shows its first
 /// screen for at least a frame: the scene's components start in it and join the level flow's

@@ -27,6 +27,7 @@
 #include "levels/chunk_manager.hpp"
 #include "levels/level_manager.hpp"
 #include "menus/menu_manager.hpp"
+#include "persistence/local_save.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
@@ -355,6 +356,10 @@ std::string HeadlessRun::ScreenshotError() const {
     return capture_ ? capture_->Error() : std::string();
 }
 
+void HeadlessRun::Quit() {
+    (void)SaveBeforeQuit();
+}
+
 bool HeadlessRun::Completed() const {
     return recorder_->Completed();
 }
@@ -407,6 +412,11 @@ eng::Json HeadlessRun::Report() const {
     const auto* model = VindlePlayerModel::Instance();
     coins["total"] = model && model->Data() ? model->Data()->coins : 0;
     report["coins"] = coins;
+    const LocalSave* local = LocalSave::Instance();
+    const std::string saveError = local ? local->SaveError() : std::string();
+    report["saved"] = saveError.empty();
+    if (!saveError.empty())
+        report["saveError"] = saveError;
     if (const Ball* ball = Ball::Instance(); ball && ball->ballTransform)
         report["ball"] = Position(ball->ballTransform->Position());
     if (const Platform* board = Platform::Instance(); board && board->platformTransform) {
@@ -422,6 +432,7 @@ HeadlessResult RunHeadlessLevel(const HeadlessSettings& settings) {
     try {
         HeadlessRun run(settings);
         run.Play();
+        run.Quit();
         if (std::string why = run.ScreenshotError(); !why.empty())
             return Failure(std::move(why));
         HeadlessResult result;
@@ -468,6 +479,9 @@ int RunHeadless(const Options& options) {
     }
     eng::Log::Info("Ran {} frames headless: {}", result.report["frames"].get<int>(),
                    result.report["outcome"].get<std::string>());
+    if (!result.report.value("saved", true))
+        std::cerr << "vindle: warning: the progress of this run could not be saved: "
+                  << result.report.value("saveError", std::string()) << "\n";
     return 0;
 }
 

@@ -2,8 +2,9 @@
 // The headless runner: the real Game scene with no window, on a fixed frame time, from a chosen
 // level, driven by a touch script, for a bounded number of frames or until the level is won.
 // It reports, as JSON, the game events in the order raised with their frame, the outcome, the
-// deaths, the coins, and where the ball and the board ended. Tests, benchmarks and level checks
-// run it.
+// deaths, the coins, where the ball and the board ended, and whether the progress was saved
+// ("saved": false and "saveError" when it could not be written, even at quit). Tests, benchmarks
+// and level checks run it.
 //
 // Touch script, one instruction per line; '#' starts a comment, blank lines are skipped:
 //
@@ -101,6 +102,8 @@ public:
     /// Steps until the bound, or until the results of a won level are up when the settings
     /// say so.
     void Play();
+    /// What the game does as it closes: writes again what a failed save left unsaved.
+    void Quit();
     /// The level has been won.
     bool Completed() const;
     eng::Json Report() const;

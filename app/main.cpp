@@ -8,6 +8,7 @@
 
 #include "app/classic_runner.hpp"
 #include "app/desktop_game.hpp"
+#include "app/game_scene.hpp"
 #include "app/headless_runner.hpp"
 #include "app/options.hpp"
 #include "app/window_runner.hpp"
@@ -80,6 +81,8 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
     const vindle::app::RunResult result = window.Run(limits);
     eng::Log::Info("Ran {} frames in a window{}", result.frames,
                    result.quit ? ", until the player quit" : "");
+    if (const std::string unsaved = vindle::app::SaveBeforeQuit(); !unsaved.empty())
+        std::cerr << "vindle: your progress could not be saved: " << unsaved << "\n";
 
     bool ok = !result.screenshotFailed;
     if (!options.report.empty()) {

@@ -2,6 +2,9 @@
 // Which kind of run the player is in; the managers switch their listeners on it.
 
 #include <cstdint>
+#include <string_view>
+
+#include "engine/core/json.hpp"
 
 namespace vindle {
 
@@ -12,3 +15,15 @@ enum class GameMode : std::int32_t {
 };
 
 }  // namespace vindle
+
+// By name in parameters, reports and logs.
+template <>
+struct eng::EnumNames<vindle::GameMode> {
+    using enum vindle::GameMode;
+    static constexpr std::string_view typeName = "GameMode";
+    static constexpr eng::EnumEntry<vindle::GameMode> entries[] = {
+        {Arcade, "Arcade"},
+        {Endless, "Endless"},
+        {Pachinko, "Pachinko"},
+    };
+};

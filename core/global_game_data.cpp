@@ -66,7 +66,7 @@ void CurveForm::Read(const Json& json, eng::AnimationCurve& out) {
 
 GlobalGameData ReadGlobalGameData(std::string_view jsonText, std::string_view fileName) {
     try {
-        Json json = Json::parse(jsonText);
+        const Json json = eng::ParseJson(jsonText, fileName);
         GlobalGameData data;
         Read(json, Where{fileName, {}}, data);
         return data;

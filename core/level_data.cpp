@@ -11,7 +11,7 @@ namespace {
 using eng::Json;
 
 std::string Dump(const Json& json, bool indented) {
-    return json.dump(indented ? 2 : -1);
+    return eng::DumpJson(json, indented ? 2 : -1);
 }
 
 }  // namespace
@@ -56,6 +56,10 @@ Json ChunkDifficultyTableForm::Write(const std::vector<ChunkManifestEntry>& tabl
 
 void ChunkDifficultyTableForm::Read(const Json& json, std::vector<ChunkManifestEntry>& out) {
     eng::ExpectObject(json);
+    if (json.size() > AuthoredLimits::kMaxLevels)
+        throw eng::JsonError("a table of " + std::to_string(json.size()) +
+                             " entries is longer than the limit of " +
+                             std::to_string(AuthoredLimits::kMaxLevels));
     out.clear();
     for (auto it = json.begin(); it != json.end(); ++it)
         out.push_back(

@@ -3,13 +3,15 @@
 // level order of a pack, and the chunk manifest. Written by the level editor, read at play.
 //
 // JSON form: members by name, written in the order declared below and read in any order; a
-// missing member keeps its default; enumerations by name; vectors as "x,y,z" texts.
+// missing member keeps its default; enumerations by name, and only values that have one;
+// vectors as "x,y,z" texts; no behaviours as null (an empty list reads the same).
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/authored_limits.hpp"
 #include "core/booster_collection.hpp"
 #include "core/vindle_utils.hpp"
 #include "engine/core/json.hpp"
@@ -84,6 +86,22 @@ struct VectorTextForm {
     static void Read(const eng::Json& json, eng::Vec3& out);
 };
 
+/// VectorTextForm with each part within +-Bound::kLimit (AuthoredLimits).
+template <class Bound>
+struct BoundedVectorTextForm : VectorTextForm {
+    static void Read(const eng::Json& json, eng::Vec3& out) {
+        VectorTextForm::Read(json, out);
+        for (float part : {out.x, out.y, out.z})
+            eng::CheckRange(part, -Bound::kLimit, Bound::kLimit);
+    }
+};
+struct CoordinateBound {
+    static constexpr float kLimit = AuthoredLimits::kMaxCoordinate;
+};
+struct ScaleBound {
+    static constexpr float kLimit = AuthoredLimits::kMaxScale;
+};
+
 /// Placement of an object. The z of `position` is stored but never applied: an object keeps
 /// the depth of its template.
 struct TransformData {
@@ -100,10 +118,10 @@ struct TransformData {
     /// scale.
     static TransformData GetFromTransform(const eng::Transform& transform);
 
-    static constexpr auto kMembers =
-        eng::Members(eng::Member<VectorTextForm>("Position", &TransformData::position),
-                     eng::Member<VectorTextForm>("Scale", &TransformData::scale),
-                     eng::Member<VectorTextForm>("Rotation", &TransformData::rotation));
+    static constexpr auto kMembers = eng::Members(
+        eng::Member<BoundedVectorTextForm<CoordinateBound>>("Position", &TransformData::position),
+        eng::Member<BoundedVectorTextForm<ScaleBound>>("Scale", &TransformData::scale),
+        eng::Member<BoundedVectorTextForm<CoordinateBound>>("Rotation", &TransformData::rotation));
 };
 
 struct LevelObjectBehaviorData {
@@ -132,7 +150,10 @@ struct LevelObjectData {
     static constexpr auto kMembers =
         eng::Members(eng::Member("TransformData", &LevelObjectData::transformData),
                      eng::Member("Name", &LevelObjectData::name),
-                     eng::Member("Behaviors", &LevelObjectData::behaviors),
+                     // None is stored as null, as for the parameters and the target.
+                     eng::Member<eng::NullWhenEmptyForm<eng::BoundedListForm<
+                         eng::JsonForm<LevelObjectBehaviorData>, AuthoredLimits::kMaxBehaviors>>>(
+                         "Behaviors", &LevelObjectData::behaviors),
                      eng::Member<eng::JsonObjectForm>("Parameters", &LevelObjectData::parameters),
                      eng::Member("Category", &LevelObjectData::category));
 };
@@ -171,14 +192,16 @@ struct LevelData final : IReadOnlyLevelData {
     /// Kept with the file; play never reads it.
     BoosterCollection boosters;
 
-    static constexpr auto kMembers =
-        eng::Members(eng::Member("Type", &LevelData::type), eng::Member("Name", &LevelData::name),
-                     eng::Member("IsChunk", &LevelData::isChunk),
-                     eng::Member("Difficulty", &LevelData::difficulty),
-                     eng::Member("IsTutorial", &LevelData::isTutorial),
-                     eng::Member("TutorialType", &LevelData::tutorialType),
-                     eng::Member("LevelObjects", &LevelData::levelObjects),
-                     eng::Member("Boosters", &LevelData::boosters));
+    static constexpr auto kMembers = eng::Members(
+        eng::Member("Type", &LevelData::type), eng::Member("Name", &LevelData::name),
+        eng::Member("IsChunk", &LevelData::isChunk),
+        eng::Member("Difficulty", &LevelData::difficulty),
+        eng::Member("IsTutorial", &LevelData::isTutorial),
+        eng::Member("TutorialType", &LevelData::tutorialType),
+        eng::Member<
+            eng::BoundedListForm<eng::JsonForm<LevelObjectData>, AuthoredLimits::kMaxLevelObjects>>(
+            "LevelObjects", &LevelData::levelObjects),
+        eng::Member("Boosters", &LevelData::boosters));
 
     /// The record of a new level in the editor: one screen, nothing placed.
     static LevelData DefaultLevelData(std::string name, bool isChunk);
@@ -197,8 +220,9 @@ struct LevelData final : IReadOnlyLevelData {
 struct LevelListData {
     std::vector<std::string> levelOrder;
 
-    static constexpr auto kMembers =
-        eng::Members(eng::Member("LevelOrder", &LevelListData::levelOrder));
+    static constexpr auto kMembers = eng::Members(
+        eng::Member<eng::BoundedListForm<eng::JsonForm<std::string>, AuthoredLimits::kMaxLevels>>(
+            "LevelOrder", &LevelListData::levelOrder));
 };
 
 struct ChunkManifestEntry {
@@ -223,7 +247,9 @@ struct ChunkManifestData {
 
 // Reading and writing whole files. Readers throw eng::JsonError naming the member at fault,
 // for malformed text, a member of the wrong kind, an unknown enumeration name or a vector text
-// that is not "x,y" or "x,y,z". Writers indent by two spaces when asked.
+// that is not "x,y" or "x,y,z" of finite numbers. Writers indent by two spaces when asked and
+// throw eng::JsonError naming the member for a vector that is not finite, which no reader takes
+// back.
 
 /// `source` names the file in errors.
 LevelData ReadLevelData(std::string_view json, std::string_view source = "level file");

@@ -2,6 +2,7 @@
 
 #include "engine/physics/box_collider_2d.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -37,7 +38,7 @@ std::optional<eng::Vec3> ParseVector(std::string_view text, std::string& why) {
     for (std::size_t i = 0; i < used; ++i) {
         auto value = eng::ParseFloat(parts[i]);
         if (!value) {
-            why = "part \"" + std::string(parts[i]) + "\" is not a number";
+            why = "part \"" + std::string(parts[i]) + "\" is not a finite number";
             return std::nullopt;
         }
         xyz[i] = *value;
@@ -67,8 +68,25 @@ std::string_view TrimSpace(std::string_view text) {
 
 }  // namespace
 
+int AddClamped(int a, int b) {
+    const long long sum = static_cast<long long>(a) + b;
+    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+}
+
+std::string SerializeFloat(float value) {
+    if (!std::isfinite(value))
+        throw std::invalid_argument("the number " + eng::FormatFloat(value) +
+                                    " is not finite and is not written");
+    return eng::FormatFloat(value);
+}
+
 std::string SerializeVector(eng::Vec3 v) {
-    return eng::FormatFloat(v.x) + "," + eng::FormatFloat(v.y) + "," + eng::FormatFloat(v.z);
+    std::string text =
+        eng::FormatFloat(v.x) + "," + eng::FormatFloat(v.y) + "," + eng::FormatFloat(v.z);
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+        throw std::invalid_argument("the vector " + text + " is not finite and is not written");
+    return text;
 }
 
 eng::Vec3 GetFromString(std::string_view text) {

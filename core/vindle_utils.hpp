@@ -31,12 +31,15 @@ using ParameterTable = eng::Json;
 
 namespace VindleUtils {
 
-/// "x,y,z" with a decimal point and no spaces: (0, 12.5, 0) gives "0,12.5,0".
+/// "x,y,z" with a decimal point and no spaces: (0, 12.5, 0) gives "0,12.5,0". Throws
+/// std::invalid_argument for a part that is not finite: no reader would take it back.
 std::string SerializeVector(eng::Vec3 v);
+/// FormatFloat, throwing std::invalid_argument for a value that is not finite.
+std::string SerializeFloat(float value);
 
 /// Reads "x,y" or "x,y,z"; z is read only when there are exactly three parts, so "1,2,3,4"
 /// gives (1, 2, 0). Throws std::invalid_argument for fewer than two parts or a part that is not
-/// a number.
+/// a finite number.
 eng::Vec3 GetFromString(std::string_view text);
 
 /// The key a parameter is stored under: the first letter upper-cased, the rest unchanged
@@ -45,7 +48,8 @@ eng::Vec3 GetFromString(std::string_view text);
 std::string SanitizeName(std::string_view name);
 
 /// The text a parameter value is stored as: vector text, an enumeration's name, "True" or
-/// "False", numbers with a decimal point.
+/// "False", numbers with a decimal point. Throws std::invalid_argument for a float that is not
+/// finite.
 template <class T>
 std::string GetFromObject(const T& value);
 
@@ -54,8 +58,8 @@ std::string GetFromObject(const T& value);
 /// T is bool, int, float, eng::Vec3, std::string or an enumeration with eng::EnumNames.
 /// Accepted: bool from true/false or the texts "True"/"False" (any case); int from a whole
 /// number or its text; float from a number or its text; a vector from vector text; an
-/// enumeration from its exact name or a number (as text or not); a text from a string, or a
-/// number or bool in its stored text form.
+/// enumeration from its exact name or a number that names a value (as text or not); a text from a
+/// string, or a number or bool in its stored text form.
 template <class T>
 T GetValue(std::string_view key, const ParameterTable* table, T defaultValue);
 
@@ -70,6 +74,10 @@ void GetPositions(float mass, float gravityScale, eng::Vec3 direction, eng::Vec3
 std::vector<eng::Vec3> GetPositions(float mass, float gravityScale, eng::Vec3 direction,
                                     eng::Vec3 startPosition, float force, int steps,
                                     float initialStepTime, float stepDistance, eng::Vec2 gravity);
+
+/// a + b held within int: a stored count near the top (2147483647 stars) stays at the top
+/// instead of wrapping round to a negative one.
+int AddClamped(int a, int b);
 
 /// The transform's world position with z replaced.
 eng::Vec3 GetPositionWithNewZ(const eng::Transform& transform, float newZ);
@@ -137,8 +145,11 @@ std::optional<T> Convert(const eng::Json& value) {
                 return e;
             return std::nullopt;
         }
-        if (auto n = ToEnumNumber(value); n && std::in_range<U>(*n))
-            return static_cast<T>(static_cast<U>(*n));
+        if (auto n = ToEnumNumber(value); n && std::in_range<U>(*n)) {
+            const auto e = static_cast<T>(static_cast<U>(*n));
+            if (eng::IsNamedValue(e))
+                return e;
+        }
         return std::nullopt;
     } else if constexpr (std::is_same_v<T, int>) {
         return ToInt(value);
@@ -181,7 +192,7 @@ std::string GetFromObject(const T& value) {
             return detail::EnumNumberText(static_cast<long long>(value));
         return std::string(name);
     } else if constexpr (std::is_same_v<T, float>) {
-        return eng::FormatFloat(value);
+        return SerializeFloat(value);
     } else if constexpr (std::is_same_v<T, int>) {
         return eng::FormatInt(value);
     } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/authored_limits.hpp"
 #include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/material.hpp"
@@ -85,7 +86,8 @@ void BuildCircleWipe(SceneObject& root, const Json& data, ParticleEffectType typ
     wipe.thisTransform = &root.GetTransform();
     wipe.thisRenderer = &renderer;
     wipe.speed = eng::MemberOr(data, "Speed", 0.5f);
-    wipe.maxScale = eng::MemberOr(data, "MaxScale", 4.0f);
+    wipe.maxScale =
+        eng::MemberIn(data, "MaxScale", 4.0f, AuthoredLimits::kMinSize, AuthoredLimits::kMaxScale);
     wipe.useMaterialInstance = eng::MemberOr(data, "UseMaterialInstance", false);
     wipe.useCustomFill = eng::MemberOr(data, "UseCustomFill", false);
     wipe.customFill = eng::MemberOr(data, "CustomFill", 1.0f);

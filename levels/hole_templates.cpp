@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/authored_limits.hpp"
 #include "core/item_catalogue.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/core/json.hpp"
@@ -50,12 +51,11 @@ void BuildHole(SceneObject& root, const Json& data, HoleType defaultType,
                const HoleMaterials& materials) {
     const auto type = eng::MemberOr(data, "HoleType", defaultType);
     const auto size = eng::MemberOr(data, "HoleSize", HoleSize::Small);
-    const float radius = eng::MemberOr(data, "Radius", 0.8f);
-    const float threshold = eng::MemberOr(data, "MagnitudeThreshold", 0.5f);
-    const float boosterRadius = eng::MemberOr(data, "BoosterRadius", radius);
+    using namespace AuthoredLimits;
+    const float radius = eng::MemberIn(data, "Radius", 0.8f, kMinSize, kMaxSize);
+    const float threshold = eng::MemberIn(data, "MagnitudeThreshold", 0.5f, kMinSize, kMaxSize);
+    const float boosterRadius = eng::MemberIn(data, "BoosterRadius", radius, kMinSize, kMaxSize);
     const eng::Color plugColour = eng::ColorMemberOr(data, "PlugColour", kPlug);
-    if (!(threshold > 0) || !(radius > 0))
-        throw eng::JsonError("MagnitudeThreshold and Radius must be positive");
 
     // Inside and rim in one draw of the shared border material; white leaves its colours as
     // they are.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/authored_limits.hpp"
 #include "engine/platform/resources.hpp"
 
 namespace vindle {
@@ -40,8 +41,8 @@ std::vector<ObjectPoolCapacity> LoadObjectPoolCapacities() {
 
 void CapacityForm::Read(const eng::Json& json, int& out) {
     out = eng::JsonAs<int>(json);
-    if (out < 0)
-        throw eng::JsonError("a capacity cannot be negative, got " + std::to_string(out));
+    // A negative count would silently mean "none", a huge one would fill the memory.
+    eng::CheckRange(out, 0, AuthoredLimits::kMaxPoolCapacity);
 }
 
 }  // namespace vindle

@@ -42,7 +42,8 @@ inline constexpr std::string_view kObjectPoolCapacityResource = "Data/ObjectPool
 /// kDefaultPoolCapacity.
 int GetPoolCapacity(std::span<const ObjectPoolCapacity> capacities, std::string_view prefabName);
 
-/// Throws eng::JsonError naming the member at fault, also for a negative capacity.
+/// Throws eng::JsonError naming the member at fault, also for a capacity outside 0 to
+/// AuthoredLimits::kMaxPoolCapacity.
 std::vector<ObjectPoolCapacity> ReadObjectPoolCapacities(
     std::string_view json, std::string_view source = "pool capacity file");
 /// The authored list; empty (every template at the default) when the resource is missing.

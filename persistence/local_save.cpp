@@ -11,18 +11,30 @@ namespace vindle {
 
 namespace {
 
-std::string FreeAsideKey(const std::string& key) {
-    std::string aside = key + "_CORRUPT";
-    for (int n = 2; eng::Prefs::HasKey(aside); ++n)
-        aside = key + "_CORRUPT" + std::to_string(n);
-    return aside;
+std::string AsideKey(const std::string& key, int n) {
+    return key + "_CORRUPT" + (n == 1 ? std::string() : std::to_string(n));
 }
 
-void Store(const std::string& key, const VindlePlayerData& record) {
-    if (std::string failed =
-            tallow::StorePreference(key, tallow::SerializeRecord(record, false), true);
-        !failed.empty())
-        eng::Log::Error("Local copy '{}' not stored: {}", key, failed);
+// Keeps `text` as the newest of at most LocalSave::kKeptCorruptCopies copies set aside, the
+// oldest under "_CORRUPT": every corruption adding a key for ever would grow the store without
+// end. Answers the key it went under.
+std::string SetAside(const std::string& key, const std::string& text) {
+    int stored = 0;
+    while (eng::Prefs::HasKey(AsideKey(key, stored + 1)))
+        ++stored;
+    const int kept = LocalSave::kKeptCorruptCopies;
+    if (stored < kept) {
+        eng::Prefs::SetString(AsideKey(key, stored + 1), text);
+        return AsideKey(key, stored + 1);
+    }
+    // The newest kept - 1 move down to the first places, the rest go.
+    for (int n = 1; n < kept; ++n)
+        eng::Prefs::SetString(AsideKey(key, n),
+                              eng::Prefs::GetString(AsideKey(key, stored - kept + 1 + n)));
+    for (int n = kept + 1; n <= stored; ++n)
+        eng::Prefs::DeleteKey(AsideKey(key, n));
+    eng::Prefs::SetString(AsideKey(key, kept), text);
+    return AsideKey(key, kept);
 }
 
 tallow::PlayerModel<VindlePlayerData>* LiveModel() {
@@ -30,6 +42,30 @@ tallow::PlayerModel<VindlePlayerData>* LiveModel() {
 }
 
 }  // namespace
+
+bool LocalSave::Store(const std::string& key, const VindlePlayerData& record) {
+    std::string failed = tallow::StorePreference(key, tallow::SerializeRecord(record, false), true);
+    if (!failed.empty()) {
+        eng::Log::Error("Local copy '{}' not stored: {}", key, failed);
+        saveError_ = std::move(failed);
+        return false;
+    }
+    saveError_.clear();
+    return true;
+}
+
+bool LocalSave::RetryFailedSave() {
+    if (saveError_.empty())
+        return true;
+    // The store still holds every value it could not write; writing it now is the retry.
+    if (auto saved = eng::Prefs::Save(); !saved) {
+        saveError_ = saved.Error();
+        return false;
+    }
+    eng::Log::Info("Local copy saved after all");
+    saveError_.clear();
+    return true;
+}
 
 std::string LocalSave::Key(const std::string& playerId, const std::string& slotId) {
     return playerId + "_" + slotId + "_SAVE";
@@ -53,8 +89,7 @@ std::shared_ptr<VindlePlayerData> LocalSave::ReadCopy(const std::string& key) {
         reason = e.what();
     }
     if (!text.empty()) {
-        const std::string aside = FreeAsideKey(key);
-        eng::Prefs::SetString(aside, text);
+        const std::string aside = SetAside(key, text);
         eng::Log::Error("Local copy '{}' could not be read ({}); kept it as '{}'", key, reason,
                         aside);
     }
@@ -77,12 +112,12 @@ std::shared_ptr<VindlePlayerData> LocalSave::GetDefaultData() {
     return defaultData_;
 }
 
-void LocalSave::Save(const std::string& playerId, const std::string& slotId) {
+bool LocalSave::Save(const std::string& playerId, const std::string& slotId) {
     auto* model = LiveModel();
     const std::shared_ptr<VindlePlayerData> live = model ? model->Data() : nullptr;
     if (!live) {
         eng::Log::Error("LocalSave.Save: there is no live player record to store");
-        return;
+        return false;
     }
     if (playerId != model->PlayerId())
         eng::Log::Debug("LocalSave.Save for '{}': stored under the record's owner '{}'", playerId,
@@ -90,7 +125,7 @@ void LocalSave::Save(const std::string& playerId, const std::string& slotId) {
     live->saveTime = tallow::SaveClock::Now();
     // The table holds completions the list has not seen yet.
     live->OnPreSave();
-    Store(Key(model->PlayerId(), slotId), *live);
+    return Store(Key(model->PlayerId(), slotId), *live);
 }
 
 void LocalSave::MergeLocalSave(const std::string& playerId, const std::string& slotId) {
@@ -107,7 +142,7 @@ void LocalSave::MergeLocalSave(const std::string& playerId, const std::string& s
             playerId, owner);
     if (auto local = ReadCopy(Key(owner, slotId)))
         MergeInto(*live, *local, tallow::SaveClock::Today());
-    Save(owner, slotId);
+    (void)Save(owner, slotId);
 }
 
 void LocalSave::MergeInto(VindlePlayerData& live, const VindlePlayerData& local, float today) {

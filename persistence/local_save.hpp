@@ -9,8 +9,8 @@
 // one player's record never lands in another player's key, whoever is signed in by then.
 //
 // A copy that cannot be read is never a dead end: it is kept under "<key>_CORRUPT" (or
-// "_CORRUPT2" and so on, never over an earlier one), logged, and made again from the live or
-// the default record.
+// "_CORRUPT2", "_CORRUPT3"), logged, and made again from the live or the default record. The
+// last kKeptCorruptCopies are kept, the newest under the highest number.
 
 #include <memory>
 #include <string>
@@ -22,6 +22,8 @@ namespace vindle {
 
 class LocalSave final : public Singleton<LocalSave> {
 public:
+    static constexpr int kKeptCorruptCopies = 3;
+
     static std::string Key(const std::string& playerId, const std::string& slotId);
 
     bool FileExists(const std::string& playerId, const std::string& slotId) const;
@@ -35,8 +37,16 @@ public:
     std::shared_ptr<VindlePlayerData> GetDefaultData();
 
     /// Stamps the live record now and stores it, its progress list rebuilt from the table,
-    /// under the record owner's key. `playerId` is who the caller believes is playing.
-    void Save(const std::string& playerId, const std::string& slotId);
+    /// under the record owner's key. `playerId` is who the caller believes is playing. False
+    /// when it could not be written (a full disk, a read-only folder): the live record keeps
+    /// what was won, the stored one stays as it was, and SaveError() says why until a later
+    /// save goes through.
+    bool Save(const std::string& playerId, const std::string& slotId);
+    /// Why the last write failed; empty when nothing is left unsaved.
+    const std::string& SaveError() const { return saveError_; }
+    /// Writes again what a failed save left unsaved (the game calls it at quit); true when
+    /// nothing is left unsaved.
+    bool RetryFailedSave();
     /// Merges the stored copy into the live record in place, then saves it as above.
     void MergeLocalSave(const std::string& playerId, const std::string& slotId);
 
@@ -48,7 +58,11 @@ private:
     /// The record stored under `key`, or null after setting an unreadable text aside.
     static std::shared_ptr<VindlePlayerData> ReadCopy(const std::string& key);
 
+    /// Stores `record` under `key` at once; false, with the reason kept, when it fails.
+    bool Store(const std::string& key, const VindlePlayerData& record);
+
     std::shared_ptr<VindlePlayerData> defaultData_;
+    std::string saveError_;
 };
 
 }  // namespace vindle

@@ -56,25 +56,11 @@ void PlayerDataBase::ReadJson(const eng::Json& json) {
 }
 
 eng::Json ParseRecordJson(std::string_view text, std::string_view source) {
-    if (text.starts_with("\xEF\xBB\xBF"))
-        text.remove_prefix(3);
-    try {
-        // The parser itself does not recurse, but writing and comparing values does.
-        eng::Json::parser_callback_t limitDepth = [](int depth, eng::Json::parse_event_t,
-                                                     eng::Json&) {
-            if (depth > kMaxRecordDepth)
-                throw eng::JsonError("nested deeper than " + std::to_string(kMaxRecordDepth) +
-                                     " levels");
-            return true;
-        };
-        return eng::Json::parse(text, limitDepth);
-    } catch (...) {
-        eng::RethrowInDocument(source);
-    }
+    return eng::ParseJson(text, source);
 }
 
 std::string DumpRecordJson(const eng::Json& json, bool indented) {
-    return json.dump(indented ? 2 : -1, ' ', false, eng::Json::error_handler_t::replace);
+    return eng::DumpJson(json, indented ? 2 : -1);
 }
 
 eng::Json FloatToJson(float value) {

@@ -81,11 +81,11 @@ template <class T>
 concept SavedRecord = std::is_base_of_v<PlayerDataBase, T> && std::is_default_constructible_v<T>;
 
 /// Records deeper than this are refused on read: our writer recurses, and a stored text is
-/// outside input.
-inline constexpr int kMaxRecordDepth = 128;
+/// outside input. The limit of every JSON the game reads.
+inline constexpr int kMaxRecordDepth = eng::kMaxJsonDepth;
 
-/// Parses text as JSON (a leading byte-order mark is skipped). Throws eng::JsonError naming
-/// `source` for malformed text or nesting beyond kMaxRecordDepth.
+/// Parses text as JSON (eng::ParseJson: a leading byte-order mark is skipped). Throws
+/// eng::JsonError naming `source` for malformed text or nesting beyond kMaxRecordDepth.
 eng::Json ParseRecordJson(std::string_view text, std::string_view source);
 
 /// Compact or indented by two spaces. Text that is not valid UTF-8 is written with U+FFFD so

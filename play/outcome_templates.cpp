@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/authored_limits.hpp"
 #include "core/transition_button.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/physics/box_collider_2d.hpp"
@@ -10,6 +11,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/template_data.hpp"
 #include "engine/scene/world.hpp"
 #include "play/camera_controller.hpp"
 #include "play/hazard_collision.hpp"
@@ -50,12 +52,11 @@ SceneObject& Child(SceneObject& parent, std::string name, eng::Vec3 localPositio
 }  // namespace
 
 void BuildCamera(SceneObject& root, const Json& data) {
-    const float size = Number(data, "CameraSize", 13.5f);
-    const float killGap = Number(data, "KillTriggerGap", 2);
-    const float killWidth = Number(data, "KillTriggerWidth", 40);
-    const float killHeight = Number(data, "KillTriggerHeight", 2);
-    if (!(size > 0))
-        throw eng::JsonError("CameraSize must be positive");
+    using namespace AuthoredLimits;
+    const float size = eng::MemberIn(data, "CameraSize", 13.5f, kMinSize, kMaxLength);
+    const float killGap = eng::MemberIn(data, "KillTriggerGap", 2.0f, -kMaxLength, kMaxLength);
+    const float killWidth = eng::MemberIn(data, "KillTriggerWidth", 40.0f, kMinSize, kMaxLength);
+    const float killHeight = eng::MemberIn(data, "KillTriggerHeight", 2.0f, kMinSize, kMaxLength);
 
     root.GetTransform().SetPosition({0, 0, CameraController::kDepth});
     SceneObject& shake = Child(root, "Shake");

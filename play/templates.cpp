@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/authored_limits.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/core/json.hpp"
 #include "engine/physics/box_collider_2d.hpp"
@@ -30,6 +31,7 @@ namespace {
 using eng::Json;
 using eng::SceneObject;
 using eng::Vec3;
+using namespace AuthoredLimits;
 
 SceneObject& Child(SceneObject& parent, std::string name, Vec3 localPosition = {}) {
     SceneObject& child = eng::CreateObject(std::move(name), &parent.GetTransform());
@@ -80,14 +82,19 @@ eng::MeshRef Disc(float radius, int segments, eng::Color top, eng::Color bottom)
 // --- the board ----------------------------------------------------------------------------------
 
 void BuildPlatform(SceneObject& root, const Json& data) {
-    const float length = eng::MemberOr<float>(data, "Length", Platform::kLever);
-    const float thickness = eng::MemberOr<float>(data, "Thickness", 0.3f);
-    const float mass = eng::MemberOr<float>(data, "Mass", 1);
-    const float endMass = eng::MemberOr<float>(data, "EndMass", 0.25f);
-    const float endRadius = eng::MemberOr<float>(data, "EndRadius", thickness * 0.5f);
-    const float gravityScale = eng::MemberOr<float>(data, "GravityScale", 0);
-    const float wallHeight = eng::MemberOr<float>(data, "BlockerHeight", 1.5f);
-    const float wallThickness = eng::MemberOr<float>(data, "BlockerThickness", 0.2f);
+    // Sizes and masses a board can have: past them the physics cannot compute its mass.
+    const float length =
+        eng::MemberIn<float>(data, "Length", Platform::kLever, kMinSize, kMaxLength);
+    const float thickness = eng::MemberIn<float>(data, "Thickness", 0.3f, kMinSize, kMaxSize);
+    const float mass = eng::MemberIn<float>(data, "Mass", 1, kMinSize, kMaxMass);
+    const float endMass = eng::MemberIn<float>(data, "EndMass", 0.25f, kMinSize, kMaxMass);
+    const float endRadius =
+        eng::MemberIn<float>(data, "EndRadius", thickness * 0.5f, kMinSize, kMaxSize);
+    const float gravityScale =
+        eng::MemberIn<float>(data, "GravityScale", 0, -kMaxGravityScale, kMaxGravityScale);
+    const float wallHeight = eng::MemberIn<float>(data, "BlockerHeight", 1.5f, kMinSize, kMaxSize);
+    const float wallThickness =
+        eng::MemberIn<float>(data, "BlockerThickness", 0.2f, kMinSize, kMaxSize);
     const eng::Color colour = eng::ColorMemberOr(data, "Colour", eng::Color::White());
 
     root.SetTag("Platform");
@@ -139,11 +146,14 @@ void BuildPlatform(SceneObject& root, const Json& data) {
 // --- the ball -----------------------------------------------------------------------------------
 
 void BuildBall(SceneObject& root, const Json& data) {
-    const float radius = eng::MemberOr<float>(data, "Radius", 0.45f);
-    const float collectRadius = eng::MemberOr<float>(data, "CollectRadius", 0.6f);
-    const float magnetDiameter = eng::MemberOr<float>(data, "MagnetDiameter", 3);
-    const float platformOffset = eng::MemberOr<float>(data, "PlatformOffset", 1);
-    const float minXThreshold = eng::MemberOr<float>(data, "MinXThreshold", 4.5f);
+    const float radius = eng::MemberIn<float>(data, "Radius", 0.45f, kMinSize, kMaxSize);
+    const float collectRadius =
+        eng::MemberIn<float>(data, "CollectRadius", 0.6f, kMinSize, kMaxLength);
+    const float magnetDiameter =
+        eng::MemberIn<float>(data, "MagnetDiameter", 3, kMinSize, kMaxLength);
+    const float platformOffset =
+        eng::MemberIn<float>(data, "PlatformOffset", 1, -kMaxLength, kMaxLength);
+    const float minXThreshold = eng::MemberIn<float>(data, "MinXThreshold", 4.5f, 0.0f, kMaxLength);
     bool interactable = false;
     eng::ReadMember(data, "IsInteractable", interactable);
     const eng::Color colour = eng::ColorMemberOr(data, "Colour", eng::Color::White());

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/core_game_controller.hpp"
+#include "core/vindle_utils.hpp"
 #include "engine/render/sorting_layers.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
@@ -157,7 +158,7 @@ void CoinHUD::AddTotalCoins(int amount) {
     VindlePlayerData* data = CurrentData();
     if (!data)
         return;
-    data->coins += amount;
+    data->coins = VindleUtils::AddClamped(data->coins, amount);
     if (totalCoinText) {
         CountText buffer;
         Show(*totalCoinText, TwoDigits(data->coins, buffer));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/core_game_controller.hpp"
+#include "core/vindle_utils.hpp"
 #include "engine/core/log.hpp"
 #include "fx/background_scroll.hpp"
 #include "levels/level_manager.hpp"
@@ -28,14 +29,18 @@ void SaveLocally() {
         eng::Log::Error("LevelComplete: no local save in this scene; the result is not saved");
         return;
     }
-    local->Save(model->PlayerId(), "");
+    if (!local->Save(model->PlayerId(), ""))
+        eng::Log::Warning(
+            "LevelComplete: the result is kept but not saved ({}); it is saved again at the next "
+            "save point and at quit",
+            local->SaveError());
 }
 
 void AddTotalCoins(int amount) {
     if (CoinHUD* coins = CoinHUD::Instance())
         coins->AddTotalCoins(amount);
     else if (VindlePlayerData* data = PlayerData())
-        data->coins += amount;
+        data->coins = VindleUtils::AddClamped(data->coins, amount);
 }
 
 }  // namespace
@@ -116,7 +121,7 @@ void LevelComplete::InitialiseArcadeModeMenu() {
         starMovements[kComplete].isActive = true;
         ++newMedals;
     }
-    data->stars += newMedals;
+    data->stars = VindleUtils::AddClamped(data->stars, newMedals);
 
     // A medal once earned stays.
     if (!saved.boostersUsed)

@@ -108,6 +108,8 @@ void ThrowWrongType(std::string_view expected, const Json& found) {
 void ThrowUnknownEnum(std::string_view typeName, const Json& found) {
     if (found.is_string())
         throw JsonError("\"" + found.get<std::string>() + "\" is not a " + std::string(typeName));
+    if (found.is_number_integer())
+        throw JsonError(found.dump() + " is not a " + std::string(typeName));
     throw JsonError("expected a " + std::string(typeName) + " name, got " + Describe(found));
 }
 

@@ -115,16 +115,25 @@ constexpr std::string_view EnumToString(E value) {
     return {};
 }
 
-/// The value of that exact name (case matters). A number in text also parses, even one that
-/// names no value, so a file written with a later version of an enumeration still reads.
+/// True when the value has a name: the only values a reader hands on, since code that
+/// switches on an enumeration knows no others.
+template <NamedEnum E>
+constexpr bool IsNamedValue(E value) {
+    return !EnumToString(value).empty();
+}
+
+/// The value of that exact name (case matters), or of a number in text that names a value
+/// ("2"); a number that names none ("7") does not parse.
 template <NamedEnum E>
 std::optional<E> EnumFromString(std::string_view text) {
     for (const auto& entry : EnumNames<E>::entries) {
         if (entry.name == text)
             return entry.value;
     }
-    if (auto number = detail::ParseInteger<std::underlying_type_t<E>>(text))
-        return static_cast<E>(*number);
+    if (auto number = detail::ParseInteger<std::underlying_type_t<E>>(text)) {
+        if (IsNamedValue(static_cast<E>(*number)))
+            return static_cast<E>(*number);
+    }
     return std::nullopt;
 }
 
@@ -179,7 +188,8 @@ const Json* FindMember(const Json& object, std::string_view name);
 
 /// Strict conversions for records: a bool only from true or false, an integer only from a whole
 /// number in range, a float only from a number, a text only from a string, an enumeration from
-/// its name or number. Anything else throws a JsonError saying what was found.
+/// its name or a number that names a value. Anything else throws a JsonError saying what was
+/// found.
 template <class T>
 T JsonAs(const Json& value);
 
@@ -188,6 +198,21 @@ template <class T>
 void ReadMember(const Json& object, std::string_view name, T& out) {
     if (const Json* member = FindMember(object, name))
         ReadIn(name, [&] { out = JsonAs<T>(*member); });
+}
+
+/// Throws a JsonError ("1e+38 is outside 0.001 to 10") unless low <= value <= high: sizes
+/// and counts a file may hold are bounded to what the game can take.
+template <class T>
+void CheckRange(T value, T low, T high);
+
+/// ReadMember, then CheckRange on what was read, naming the member.
+template <class T>
+void ReadMemberInRange(const Json& object, std::string_view name, T& out, T low, T high) {
+    if (const Json* member = FindMember(object, name))
+        ReadIn(name, [&] {
+            out = JsonAs<T>(*member);
+            CheckRange(out, low, high);
+        });
 }
 
 /// How deep arrays and objects may nest in any JSON the game reads. Reading does not recurse,
@@ -256,8 +281,11 @@ T JsonAs(const Json& value) {
                 return *e;
             detail::ThrowUnknownEnum(EnumNames<T>::typeName, value);
         }
-        if (value.is_number_integer())
-            return static_cast<T>(detail::JsonToInteger<std::underlying_type_t<T>>(value));
+        if (value.is_number_integer()) {
+            const auto e = static_cast<T>(detail::JsonToInteger<std::underlying_type_t<T>>(value));
+            if (IsNamedValue(e))
+                return e;
+        }
         detail::ThrowUnknownEnum(EnumNames<T>::typeName, value);
     } else if constexpr (std::is_integral_v<T>) {
         return detail::JsonToInteger<T>(value);
@@ -277,6 +305,20 @@ T JsonAs(const Json& value) {
     } else {
         return value.get<T>();
     }
+}
+
+template <class T>
+void CheckRange(T value, T low, T high) {
+    static_assert(std::is_arithmetic_v<T>);
+    if (value >= low && value <= high)
+        return;
+    const auto text = [](T v) {
+        if constexpr (std::is_floating_point_v<T>)
+            return FormatFloat(static_cast<float>(v));
+        else
+            return std::to_string(v);
+    };
+    throw JsonError(text(value) + " is outside " + text(low) + " to " + text(high));
 }
 
 template <class J>

@@ -139,11 +139,13 @@ void ApplyDefaults(Record& record, const MemberTable<M...>& table) {
     });
 }
 
-/// The members in table order into `out`, an object.
+/// The members in table order into `out`, an object. A value that cannot be written (a number
+/// that is not finite) throws a JsonError naming the member, as a reader would.
 template <class Record, class... M>
 void WriteMembers(Json& out, const Record& record, const MemberTable<M...>& table) {
-    ForEachMember(
-        table, [&](const auto& member) { out[std::string(member.name)] = member.Write(record); });
+    ForEachMember(table, [&](const auto& member) {
+        out[std::string(member.name)] = ReadIn(member.name, [&] { return member.Write(record); });
+    });
 }
 
 /// Every member `in` holds, not null, into the record; `in` is an object.
@@ -165,8 +167,9 @@ struct ListForm {
     template <class T>
     static Json Write(const std::vector<T>& list) {
         Json out = Json::array();
-        for (const T& element : list)
-            out.push_back(ElementForm::Write(element));
+        for (std::size_t i = 0; i < list.size(); ++i)
+            out.push_back(
+                ReadIn("[" + std::to_string(i) + "]", [&] { return ElementForm::Write(list[i]); }));
         return out;
     }
     template <class T>
@@ -185,6 +188,28 @@ struct ListForm {
             list.push_back(std::move(element));
         }
         out = std::move(list);
+    }
+};
+
+/// A list of at most `MaxSize` elements: a longer one is refused before any element is read,
+/// so a file cannot ask for more than the game can hold.
+template <class ElementForm, std::size_t MaxSize>
+struct BoundedListForm : ListForm<ElementForm> {
+    template <class T>
+    static void Read(const Json& json, std::vector<T>& out) {
+        if (json.is_array() && json.size() > MaxSize)
+            throw JsonError("a list of " + std::to_string(json.size()) +
+                            " entries is longer than the limit of " + std::to_string(MaxSize));
+        ListForm<ElementForm>::Read(json, out);
+    }
+};
+
+/// A list written as null when it is empty (null and [] both read as empty).
+template <class ListF>
+struct NullWhenEmptyForm : ListF {
+    template <class T>
+    static Json Write(const std::vector<T>& list) {
+        return list.empty() ? Json(nullptr) : ListF::Write(list);
     }
 };
 

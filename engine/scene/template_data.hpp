@@ -1,6 +1,7 @@
 #pragma once
 // Readers for the optional members of a template's JSON data: an absent member gives the
-// builder's fallback, a present one of the wrong kind throws eng::JsonError naming it.
+// builder's fallback, a present one of the wrong kind (or out of its range) throws
+// eng::JsonError naming it.
 
 #include <string_view>
 
@@ -12,6 +13,14 @@ namespace eng {
 template <class T>
 T MemberOr(const Json& data, std::string_view name, T fallback) {
     ReadMember(data, name, fallback);
+    return fallback;
+}
+
+/// A number member that must lie in [low, high]; a value outside throws a JsonError naming
+/// the member, the value and the limits.
+template <class T>
+T MemberIn(const Json& data, std::string_view name, T fallback, T low, T high) {
+    ReadMemberInRange(data, name, fallback, low, high);
     return fallback;
 }
 

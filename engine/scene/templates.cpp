@@ -106,6 +106,12 @@ SceneObject& Instantiate(Template& blueprint, Transform* parent, bool active) {
     try {
         if (blueprint.builder_)
             blueprint.builder_(root, data);
+    } catch (const JsonError& e) {
+        state.DestroyImmediate(root);
+        // A value the builder refused is a fault of the template's file: say which.
+        if (e.Source().empty())
+            throw JsonError(e.Path(), e.Reason(), "Templates/" + blueprint.path_ + ".json");
+        throw;
     } catch (...) {
         state.DestroyImmediate(root);
         throw;

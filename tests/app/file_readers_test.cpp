@@ -7,8 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "app/colour_schemes.hpp"
+#include "core/global_game_data.hpp"
+#include "core/level_data.hpp"
 #include "engine/core/json.hpp"
-#include "levels/level_data.hpp"
 #include "levels/object_pool_capacity.hpp"
 
 namespace vindle::test {
@@ -40,6 +41,13 @@ TEST(FileReaders, RefuseWhatWouldTakeTheGameDown) {
     const Read schemes = [](const std::string& t) {
         (void)app::ReadColourSchemes(t, "Data/ColourSchemes.json");
     };
+    const Read tuning = [](const std::string& t) {
+        (void)ReadGlobalGameData(t, "Data/GlobalGameData.json");
+    };
+    std::string manyObjects = R"({"Name": "L", "LevelObjects": [)";
+    for (int i = 0; i <= 10000; ++i)
+        manyObjects += i ? ",{}" : "{}";
+    manyObjects += "]}";
     struct Case {
         const char* what;
         Read read;
@@ -68,6 +76,23 @@ TEST(FileReaders, RefuseWhatWouldTakeTheGameDown) {
          "LevelObjects[0].TransformData.Scale: "},
         {"nan scale", level, LevelWithTransform("0,0,0", "1,1,NaN"),
          "LevelObjects[0].TransformData.Scale: "},
+        {"deep tuning data", tuning, R"({"BallData": )" + Deep(80000) + "}",
+         "Data/GlobalGameData.json: nested deeper than 128 levels"},
+        {"tuning number past a float", tuning, R"({"BallData": {"GravityScale": 1e39}})",
+         "Data/GlobalGameData.json: BallData.GravityScale: number 1e+39 is out of range"},
+        // Sizes and counts past what a level can use.
+        {"huge scale", level, LevelWithTransform("0,0,0", "1e38,1,1"),
+         "LevelObjects[0].TransformData.Scale: 1e+38 is outside -100 to 100"},
+        {"far position", level, LevelWithTransform("0,-1e30,0", "1,1,1"),
+         "LevelObjects[0].TransformData.Position: -1e+30 is outside -100000 to 100000"},
+        {"huge pool", pools,
+         R"({"objectPoolCapacities": [{"prefabName": "TargetHole", "capacity": 2147483647}]})",
+         "objectPoolCapacities[0].capacity: 2147483647 is outside 0 to 1000"},
+        {"negative pool", pools,
+         R"({"objectPoolCapacities": [{"prefabName": "TargetHole", "capacity": -1}]})",
+         "objectPoolCapacities[0].capacity: -1 is outside 0 to 1000"},
+        {"too many objects", level, manyObjects,
+         "LevelObjects: a list of 10001 entries is longer than the limit of 10000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

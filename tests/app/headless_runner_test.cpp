@@ -168,6 +168,46 @@ TEST_F(HeadlessBrokenAssetsTest, ALevelThatCannotStartEndsTheRunWithTheReason) {
     }
 }
 
+TEST_F(HeadlessBrokenAssetsTest, TemplateSizesPastWhatThePhysicsTakesAreRefusedByName) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* says;
+        bool stopsTheRun;  // otherwise only the pool of that template is missing, and logged
+    };
+    const Case cases[] = {
+        {"Templates/Player/Ball", R"({"Radius": 1e38})",
+         "Templates/Player/Ball.json: Radius: 1e+38 is outside 0.001 to 10", true},
+        {"Templates/Player/Platform", R"({"Length": 1e38})",
+         "Templates/Player/Platform.json: Length: 1e+38 is outside 0.001 to 100", true},
+        {"Templates/Player/Platform", R"({"Mass": 0})",
+         "Templates/Player/Platform.json: Mass: 0 is outside 0.001 to 1000", true},
+        {"Templates/Player/Camera", R"({"KillTriggerWidth": 1e30})",
+         "Templates/Player/Camera.json: KillTriggerWidth: 1e+30 is outside 0.001 to 100", true},
+        {"Templates/Holes/TrapHoleSmall", R"({"Radius": -1})",
+         "Templates/Holes/TrapHoleSmall.json: Radius: -1 is outside 0.001 to 10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto path = Folder() / "res" / (std::string(c.file) + ".json");
+        std::ifstream in(path);
+        const std::string kept{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        Put(c.file, c.text);
+        ResetHubStatics();
+        LevelManager::ResetLevelPackList();
+        log.Clear();
+        const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel("Level_1", "", 10));
+        if (c.stopsTheRun) {
+            EXPECT_NE(result.exitCode, 0);
+            EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+        } else {
+            EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, c.says), 1);
+        }
+        Put(c.file, kept);
+    }
+}
+
 TEST_F(HeadlessBrokenAssetsTest, AMissingLevelOrderIsReported) {
     std::filesystem::remove(Folder() / "res/Levels/LevelOrder_1.json");
     const app::HeadlessResult result = app::RunHeadlessLevel(AtLevel("Level_1", "", 10));

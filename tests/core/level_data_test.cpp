@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/core/scoped_locale.hpp"
 
 namespace {
@@ -113,15 +115,42 @@ TEST(LevelData, WritesMembersInFileOrderWithNulls) {
     coin.behaviors = {behavior};
     level.levelObjects = {coin, LevelObjectData{}};
 
-    EXPECT_EQ(WriteLevelData(level, false),
-              R"({"Type":"MultiScreen","Name":"L","IsChunk":false,"Difficulty":"Beginner",)"
-              R"("IsTutorial":false,"TutorialType":"Movement","LevelObjects":[)"
-              R"({"TransformData":{"Position":"0,12.5,0","Scale":"1,1,1","Rotation":"0,0,90"},)"
-              R"("Name":"Coin","Behaviors":[{"BehaviorTarget":null,"Name":"B","Parameters":null}],)"
-              R"("Parameters":null,"Category":"Items"},)"
-              R"({"TransformData":null,"Name":"","Behaviors":[],"Parameters":null,"Category":""}],)"
-              R"("Boosters":{"HammerAmount":0,"BarrierAmount":0,"MagnetAmount":0}})");
+    EXPECT_EQ(
+        WriteLevelData(level, false),
+        R"({"Type":"MultiScreen","Name":"L","IsChunk":false,"Difficulty":"Beginner",)"
+        R"("IsTutorial":false,"TutorialType":"Movement","LevelObjects":[)"
+        R"({"TransformData":{"Position":"0,12.5,0","Scale":"1,1,1","Rotation":"0,0,90"},)"
+        R"("Name":"Coin","Behaviors":[{"BehaviorTarget":null,"Name":"B","Parameters":null}],)"
+        R"("Parameters":null,"Category":"Items"},)"
+        R"({"TransformData":null,"Name":"","Behaviors":null,"Parameters":null,"Category":""}],)"
+        R"("Boosters":{"HammerAmount":0,"BarrierAmount":0,"MagnetAmount":0}})");
     EXPECT_THAT(WriteLevelData(level, true), StartsWith("{\n  \"Type\": \"MultiScreen\",\n"));
+}
+
+TEST(LevelData, AVectorThatIsNotFiniteIsNotWritten) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        TransformData transform;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{{nan, 0, 0}, {1, 1, 1}, {}},
+         "LevelObjects[1].TransformData.Position: the vector nan,0,0"},
+        {{{}, {1, -inf, 1}, {}}, "LevelObjects[1].TransformData.Scale: the vector 1,-inf,1"},
+        {{{}, {1, 1, 1}, {0, 0, inf}}, "LevelObjects[1].TransformData.Rotation: "},
+    };
+    for (const Case& c : cases) {
+        LevelData level;
+        level.levelObjects.resize(2);
+        level.levelObjects[1].transformData = c.transform;
+        try {
+            (void)WriteLevelData(level, true);
+            ADD_FAILURE() << c.says << " was written";
+        } catch (const eng::JsonError& e) {
+            EXPECT_THAT(e.what(), StartsWith(c.says));
+        }
+    }
 }
 
 TEST(LevelData, RoundTripKeepsEveryMember) {
@@ -226,6 +255,18 @@ TEST(LevelData, UnreadableFilesNameTheMember) {
         {R"({"IsChunk": "yes"})", "level file: IsChunk: expected true or false"},
         {R"({"Boosters": {"HammerAmount": "3"}})",
          "level file: Boosters.HammerAmount: expected a whole number"},
+        // Numbers that name no value, and numbers the physics cannot take.
+        {R"({"Type": "7"})", "level file: Type: \"7\" is not a LevelType"},
+        {R"({"Type": 7})", "level file: Type: 7 is not a LevelType"},
+        {R"({"TutorialType": -1})", "level file: TutorialType: -1 is not a TutorialType"},
+        {R"({"Difficulty": "4"})", "level file: Difficulty: \"4\" is not a ChunkDifficulty"},
+        {R"({"LevelObjects": [{"Behaviors": [{"BehaviorTarget": 2}]}]})",
+         "level file: LevelObjects[0].Behaviors[0].BehaviorTarget: 2 is not a PairedTarget"},
+        {R"({"LevelObjects": [{"TransformData": {"Position": "nan,0,0"}}]})",
+         "level file: LevelObjects[0].TransformData.Position: vector text \"nan,0,0\": part "
+         "\"nan\" is not a finite number"},
+        {R"({"LevelObjects": [{"TransformData": {"Scale": "1,inf"}}]})",
+         "level file: LevelObjects[0].TransformData.Scale: vector text \"1,inf\": part \"inf\""},
         {R"({"Name": )", "level file: parse error"},
         {R"(null)", "level file: expected an object, got null"},
     };

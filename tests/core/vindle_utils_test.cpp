@@ -5,8 +5,10 @@
 
 #include <clocale>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 
+#include "core/game_mode.hpp"
 #include "engine/core/log.hpp"
 #include "tests/core/scoped_locale.hpp"
 
@@ -121,7 +123,8 @@ protected:
         "Word": "abc", "Nothing": null, "Flag": "True", "LowerFlag": "false", "RealFlag": true,
         "Yes": "yes", "One": 1,
         "Name": "Left", "Lower": "left", "NumberText": "3", "Number": 1, "Unnamed": "9",
-        "Vector": "1,2,3", "ShortVector": "1", "Text": "hello", "Big": 3000000000
+        "Vector": "1,2,3", "ShortVector": "1", "Text": "hello", "Big": 3000000000,
+        "NanText": "nan", "InfText": "-Infinity", "NanVector": "1,nan,3"
     })");
 
     template <class T>
@@ -144,7 +147,6 @@ TEST_F(GetValueTest, ConvertsStoredValues) {
     EXPECT_EQ(Get<Direction>("Name", Direction::Up), Direction::Left);
     EXPECT_EQ(Get<Direction>("NumberText", Direction::Up), Direction::Right);
     EXPECT_EQ(Get<Direction>("Number", Direction::Up), Direction::Down);
-    EXPECT_EQ(Get<Direction>("Unnamed", Direction::Up), static_cast<Direction>(9));
     ExpectExactly(Get<Vec3>("Vector", {}), {1, 2, 3}, "Vector");
     EXPECT_EQ(Get<std::string>("Text", ""), "hello");
     EXPECT_EQ(Get<std::string>("Whole", ""), "4");
@@ -170,6 +172,14 @@ TEST_F(GetValueTest, EveryFailedConversionLogsOnceAndGivesTheDefault) {
          [&] { return Get<Direction>("Lower", Direction::Up) == Direction::Up; }},
         {"enum from a word",
          [&] { return Get<Direction>("Word", Direction::Up) == Direction::Up; }},
+        {"enum from a number that names no value",
+         [&] { return Get<Direction>("Unnamed", Direction::Up) == Direction::Up; }},
+        {"float from nan", [&] { return Get<float>("NanText", 7) == 7; }},
+        {"float from an infinity", [&] { return Get<float>("InfText", 7) == 7; }},
+        {"vector with a nan",
+         [&] {
+             return ExactlyEqual(Get<Vec3>("NanVector", {7, 7, 7}), {7, 7, 7});
+         }},
         {"vector from one part",
          [&] {
              return ExactlyEqual(Get<Vec3>("ShortVector", {7, 7, 7}), {7, 7, 7});
@@ -197,6 +207,22 @@ TEST_F(GetValueTest, MissingTableOrKeyIsQuiet) {
     EXPECT_TRUE(log.Lines().empty());
 }
 
+TEST(ParameterText, TheGameModeIsStoredByName) {
+    using vindle::GameMode;
+    ParameterTable table = Json::object();
+    table["Mode"] = GetFromObject(GameMode::Endless);
+    EXPECT_EQ(table["Mode"], "Endless");
+    EXPECT_EQ(GetValue<GameMode>("Mode", &table, GameMode::Arcade), GameMode::Endless);
+    table["Mode"] = "Pachinko";
+    EXPECT_EQ(GetValue<GameMode>("Mode", &table, GameMode::Arcade), GameMode::Pachinko);
+    table["Mode"] = 1;
+    EXPECT_EQ(GetValue<GameMode>("Mode", &table, GameMode::Arcade), GameMode::Endless);
+    eng::LogCapture log;
+    table["Mode"] = "3";
+    EXPECT_EQ(GetValue<GameMode>("Mode", &table, GameMode::Arcade), GameMode::Arcade);
+    EXPECT_EQ(log.Count(LogLevel::Error, "Failed to cast"), 1);
+}
+
 TEST(ParameterText, WritesWhatTheReaderTakesBack) {
     EXPECT_EQ(GetFromObject(Vec3{1.5f, 0, -2}), "1.5,0,-2");
     EXPECT_EQ(GetFromObject(false), "False");
@@ -206,6 +232,13 @@ TEST(ParameterText, WritesWhatTheReaderTakesBack) {
     EXPECT_EQ(GetFromObject(0.1f), "0.1");
     EXPECT_EQ(GetFromObject(-12), "-12");
     EXPECT_EQ(GetFromObject(std::string("text")), "text");
+    // No reader takes a number back that is not finite, so none is written.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_THROW(GetFromObject(nan), std::invalid_argument);
+    EXPECT_THROW(GetFromObject(-inf), std::invalid_argument);
+    EXPECT_THROW(GetFromObject(Vec3{0, inf, 0}), std::invalid_argument);
+    EXPECT_THROW(SerializeVector({0, 0, nan}), std::invalid_argument);
 
     ParameterTable table = Json::object();
     table["Flag"] = GetFromObject(false);

@@ -328,6 +328,8 @@ TEST_F(CloudSaveTest, ABlobThatIsNoRecordFailsTheLoad) {
         {"no bytes", "", false},
         {"not JSON", "{\"Coins\":", true},
         {"not UTF-8", "{\"LevelPack\":0,\"x\":\"\xC3\x28\"}", true},
+        {"nested 80000 deep",
+         "{\"LevelPack\":0,\"x\":" + std::string(80000, '[') + std::string(80000, ']') + "}", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

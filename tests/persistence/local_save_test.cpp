@@ -73,7 +73,7 @@ TEST_F(LocalSaveTest, AnUnreadableCopyIsKeptAsideAndMadeAgain) {
     };
     const Case cases[] = {
         {"{\"Coins\":", "p1__SAVE_CORRUPT"},
-        {"null", "p1__SAVE_CORRUPT2"},  // an earlier corrupt copy is never replaced
+        {"null", "p1__SAVE_CORRUPT2"},  // an earlier corrupt copy is not replaced
         {"[1,2]", "p1__SAVE_CORRUPT3"},
     };
     for (const Case& c : cases) {
@@ -86,6 +86,24 @@ TEST_F(LocalSaveTest, AnUnreadableCopyIsKeptAsideAndMadeAgain) {
     }
     EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, "Local copy 'p1__SAVE' could not be read"),
               3);
+}
+
+TEST_F(LocalSaveTest, OnlyTheLastFewUnreadableCopiesAreKept) {
+    // A store from before the limit, with more copies than it keeps.
+    for (int n = 1; n <= 6; ++n)
+        eng::Prefs::SetString("p1__SAVE_CORRUPT" + (n == 1 ? std::string() : std::to_string(n)),
+                              "old " + std::to_string(n));
+    for (const char* stored : {"new 1", "new 2"}) {
+        eng::Prefs::SetString("p1__SAVE", stored);
+        localSave.SetDefaultData("p1", "");
+    }
+    const auto disk = PrefsOnDisk();
+    EXPECT_EQ(disk->GetString("p1__SAVE_CORRUPT"), "old 6");
+    EXPECT_EQ(disk->GetString("p1__SAVE_CORRUPT2"), "new 1");
+    EXPECT_EQ(disk->GetString("p1__SAVE_CORRUPT3"), "new 2");
+    for (int n = 4; n <= 7; ++n)
+        EXPECT_FALSE(disk->HasKey("p1__SAVE_CORRUPT" + std::to_string(n))) << n;
+    EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, "kept it as 'p1__SAVE_CORRUPT3'"), 2);
 }
 
 TEST_F(LocalSaveTest, ASaveStoresTheTableUnderTheRecordsOwner) {

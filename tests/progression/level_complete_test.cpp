@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "core/core_game_controller.hpp"
 #include "tests/progression/progression_fixture.hpp"
 
@@ -104,6 +106,19 @@ TEST_F(LevelCompleteTest, TheAttemptsCoinsJoinTheTotalAndTheRecordIsSavedLocally
     EXPECT_EQ(stored->coins, 14);
     EXPECT_EQ(stored->stars, 2);
     EXPECT_TRUE(stored->ProgressTable().Find("P0_1"));
+}
+
+TEST_F(LevelCompleteTest, CountsAtTheTopStayThereInsteadOfTurningNegative) {
+    constexpr int kTop = std::numeric_limits<int>::max();
+    record().stars = kTop;
+    record().coins = kTop - 1;
+    Win(1, 3, 3, 0);
+    EXPECT_EQ(record().stars, kTop);
+    EXPECT_EQ(record().coins, kTop);
+    const auto stored = StoredCopy();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->stars, kTop);
+    EXPECT_EQ(stored->coins, kTop);
 }
 
 TEST_F(LevelCompleteTest, TheResultsComeUpAfterPlay) {

@@ -185,9 +185,9 @@ TEST(EnumNames, NamesBothWays) {
         std::optional<Fruit> value;
     };
     const Case cases[] = {
-        {"Pear", Fruit::Pear},    {"Default", Fruit::Pear},     {"5", Fruit::Plum},
-        {" 2 ", Fruit::Pear},     {"9", static_cast<Fruit>(9)}, {"pear", std::nullopt},
-        {"Apple ", std::nullopt}, {"", std::nullopt},           {"2.5", std::nullopt},
+        {"Pear", Fruit::Pear},    {"Default", Fruit::Pear}, {"5", Fruit::Plum},
+        {" 2 ", Fruit::Pear},     {"9", std::nullopt},      {"pear", std::nullopt},
+        {"Apple ", std::nullopt}, {"", std::nullopt},       {"2.5", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(eng::EnumFromString<Fruit>(c.text), c.value) << '"' << c.text << '"';
@@ -217,6 +217,10 @@ TEST(EnumNames, JsonByName) {
         {true, "expected a Fruit name, got boolean true"},
         {2.5, "expected a Fruit name, got number 2.5"},
         {3000000000LL, "number 3000000000 is out of range"},
+        // A number that names no value would reach switches that do not know it.
+        {9, "9 is not a Fruit"},
+        {-1, "-1 is not a Fruit"},
+        {"9", "\"9\" is not a Fruit"},
     };
     for (const auto& c : bad) {
         try {

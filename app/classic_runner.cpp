@@ -25,7 +25,8 @@ int Fail(const std::string& why) {
 bool WriteReport(const std::string& path, const eng::Json& report) {
     if (path.empty())
         return true;
-    const eng::IoStatus written = eng::Files::WriteAllTextAtomic(path, report.dump(2) + "\n");
+    const eng::IoStatus written =
+        eng::Files::WriteAllTextAtomic(path, eng::DumpJson(report, 2) + "\n");
     if (!written)
         std::cerr << "vindle: cannot write the report: " << written.Error() << "\n";
     return written.Ok();

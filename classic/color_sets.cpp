@@ -52,7 +52,7 @@ std::shared_ptr<const ColorSets> ColorSets::Load(std::string_view resource) {
     if (!text)
         throw eng::JsonError({}, "missing", std::string(resource));
     try {
-        return std::make_shared<const ColorSets>(FromJson(eng::Json::parse(*text)));
+        return std::make_shared<const ColorSets>(FromJson(eng::ParseJson(*text, resource)));
     } catch (...) {
         eng::RethrowInDocument(resource);
     }

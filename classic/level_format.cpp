@@ -176,11 +176,8 @@ std::vector<std::uint8_t> Utf8ToUtf16Le(std::string_view text) {
 }
 
 LevelEditorLevels ParseLevelEditorLevels(std::string_view text, std::string_view source) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(kByteOrderMark))
-        text.remove_prefix(kByteOrderMark.size());
     try {
-        const Json root = Json::parse(text);
+        const Json root = eng::ParseJson(text, source);
         eng::ExpectObject(root);
         LevelEditorLevels levels;
         ReadList(root, "levels", levels.levels,

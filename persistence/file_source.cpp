@@ -24,7 +24,13 @@ eng::IoResult<std::string> ResolveSavePath(const FileNameFormatter& formatter,
                                            const std::string& playerId, const std::string& slotId) {
     const std::string name =
         formatter ? formatter(playerId, slotId) : DefaultFileFormatter(playerId, slotId);
-    return eng::Paths::JoinInside(DefaultTargetPath(), name);
+    auto path = eng::Paths::JoinInside(DefaultTargetPath(), name);
+    if (!path)
+        return path;
+    // Links in the data folder are followed only while they stay in it.
+    if (auto inside = eng::Paths::StaysInside(eng::Paths::PersistentDataPath(), *path); !inside)
+        return eng::IoError{inside.Error()};
+    return path;
 }
 
 std::string WriteSaveFile(const std::string& path, const std::string& text) {

@@ -5,7 +5,8 @@
 //
 // The file name comes from the parameters' formatter. The default one puts the player and slot
 // ids through eng::Paths::SafePathSegment, so an id from outside never picks the path; and
-// whatever a formatter answers, a path that would leave the save folder is refused.
+// whatever a formatter answers, a path that would leave the save folder is refused, and so is
+// one that leads out of the data folder through a symbolic link.
 
 #include <functional>
 #include <memory>

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "persistence/file_source.hpp"
@@ -160,6 +161,27 @@ TEST_F(SettingsFileTest, AFormatterThatLeavesTheSaveFolderIsRefused) {
     EXPECT_FALSE(
         Failure(source->SaveDataAsync("p", VindleSettingsModel::GetDefaultData())).empty());
     EXPECT_EQ(folder.Files(), std::vector<std::string>{});
+}
+
+TEST_F(SettingsFileTest, ASaveFolderLinkedOutOfTheDataFolderIsRefused) {
+    const auto outside = folder.Path().parent_path() / (folder.Path().filename().string() + "-out");
+    std::filesystem::create_directories(outside);
+    std::filesystem::create_directory_symlink(outside, folder.Path() / "Saves");
+    const auto loaded = Load("p1");
+    EXPECT_FALSE(loaded.wasSuccessful);
+    EXPECT_NE(loaded.errorCode.find("through a symbolic link"), std::string::npos)
+        << loaded.errorCode;
+    EXPECT_FALSE(
+        Failure(Source("p1")->SaveDataAsync("p1", VindleSettingsModel::GetDefaultData())).empty());
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    std::filesystem::remove_all(outside);
+
+    // A link that stays in the data folder is followed.
+    std::filesystem::remove(folder.Path() / "Saves");
+    std::filesystem::create_directories(folder.Path() / "elsewhere");
+    std::filesystem::create_directory_symlink(folder.Path() / "elsewhere", folder.Path() / "Saves");
+    ASSERT_TRUE(Load("p1").wasSuccessful);
+    EXPECT_TRUE(std::filesystem::exists(folder.Path() / "elsewhere/p1_p1_SAVE.json"));
 }
 
 // ---------------------------------------------------------------------------------------------

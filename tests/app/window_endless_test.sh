@@ -15,7 +15,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 status=0
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$game" --windowed --endless --time-server 127.0.0.1:9 --resources "$resources" \
-    --data "$work/data" --script "$script" --frames 600 --report "$work/report.json" \
+    --data "$work/data" --script "$script" --frames 600 --report "$work/report.json" --verbose \
     >"$work/out.txt" 2>&1 || status=$?
 cat "$work/out.txt"
 

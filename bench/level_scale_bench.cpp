@@ -1,0 +1,220 @@
+// Levels of 100 to 10,000 holes in the real Game scene, headless: building one through the level
+// flow with a warm pool, clearing it, and a frame of play on it (the ball resting on the board,
+// control given: fixed steps, updates, routines, late updates). Cost should follow the work: the
+// summary prints each one per object and its ratio to the anchor size (100 objects for building
+// and clearing, 300 for the frame), so anything growing faster than the level shows as a ratio
+// above 1.
+//
+// The levels are written into a scratch copy of the resources, as the first level pack.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/headless_runner.hpp"
+#include "engine/platform/paths.hpp"
+#include "engine/platform/prefs.hpp"
+#include "levels/level_data.hpp"
+#include "levels/level_loader.hpp"
+#include "levels/level_manager.hpp"
+#include "levels/level_object_pool.hpp"
+#include "play/core_game_controller.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<int, 5> kSizes = {100, 300, 1000, 3000, 10000};
+constexpr int kWarmUpFrames = 300;
+
+std::string LevelName(int objects) {
+    return "Level_Scale_" + std::to_string(objects);
+}
+
+// Trap holes of every size in three columns up a tall level, far enough apart that none
+// overlaps another; the target low down, so the preview is short.
+vindle::LevelData MakeLevel(int objects) {
+    constexpr std::array<const char*, 4> kTraps = {"TrapHoleSmall", "TrapHoleMedium",
+                                                   "TrapHoleLarge", "TrapHoleVeryLarge"};
+    vindle::LevelData level;
+    level.name = LevelName(objects);
+    for (int i = 0; i < objects; ++i) {
+        vindle::LevelObjectData& object = level.levelObjects.emplace_back();
+        const bool target = i == 0;
+        object.name = target ? "TargetHole" : kTraps[static_cast<std::size_t>(i) % kTraps.size()];
+        object.category = "Holes";
+        const eng::Vec3 at = target ? eng::Vec3{0, 8, 0}
+                                    : eng::Vec3{-4.5f + 4.5f * static_cast<float>(i % 3),
+                                                14.0f + 4.5f * static_cast<float>(i / 3), 0};
+        object.transformData = vindle::TransformData{at, {1, 1, 1}, {}};
+    }
+    return level;
+}
+
+// The shipped resources, linked, with the first pack's order replaced by the generated levels.
+struct Resources {
+    fs::path root = fs::temp_directory_path() / "vindle-level-scale-bench";
+    fs::path data = root / "data";
+
+    Resources() {
+        const fs::path assets = eng::Paths::ResourceRoot();
+        fs::remove_all(root);
+        fs::create_directories(root / "Resources" / "Levels");
+        fs::create_directories(data);
+        for (const fs::directory_entry& entry : fs::directory_iterator(assets))
+            if (entry.path().filename() != "Levels")
+                fs::create_symlink(entry.path(), root / "Resources" / entry.path().filename());
+        for (const fs::directory_entry& entry : fs::directory_iterator(assets / "Levels"))
+            if (entry.path().filename() != "LevelOrder_0.json")
+                fs::create_symlink(entry.path(),
+                                   root / "Resources" / "Levels" / entry.path().filename());
+        vindle::LevelListData order;
+        for (int objects : kSizes) {
+            order.levelOrder.push_back(LevelName(objects));
+            std::ofstream(root / "Resources" / "Levels" / (LevelName(objects) + ".json"))
+                << vindle::WriteLevelData(MakeLevel(objects), false);
+        }
+        std::ofstream(root / "Resources" / "Levels" / "LevelOrder_0.json")
+            << vindle::WriteLevelListData(order, true);
+        eng::Paths::SetResourceRoot((root / "Resources").string());
+        eng::Paths::SetPersistentDataPath(data.string());
+        eng::Prefs::SetCurrent(std::make_shared<eng::PrefsStore>((data / "prefs.json").string()));
+        vindle::LevelManager::ResetLevelPackList();
+    }
+    ~Resources() {
+        eng::Prefs::SetCurrent(std::make_shared<eng::PrefsStore>(""));
+        eng::Paths::SetPersistentDataPath({});
+        eng::Paths::SetResourceRoot({});
+        vindle::LevelManager::ResetLevelPackList();
+        fs::remove_all(root);
+    }
+};
+
+int IndexOf(int objects) {
+    for (std::size_t i = 0; i < kSizes.size(); ++i)
+        if (kSizes[i] == objects)
+            return static_cast<int>(i);
+    return 0;
+}
+
+std::unique_ptr<vindle::app::HeadlessRun> StartRun(int objects) {
+    vindle::app::HeadlessSettings settings;
+    settings.level = vindle::app::LevelChoice{0, IndexOf(objects), ""};
+    settings.maxFrames = 1 << 30;
+    auto run = std::make_unique<vindle::app::HeadlessRun>(settings);
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        run->Step();
+    return run;
+}
+
+void ClearLevel(vindle::LevelManager& levels) {
+    // As the level flow clears before each build.
+    vindle::LevelLoader::LevelObjectPool()->ReturnAllToPool();
+    levels.ClearLevel(false);
+}
+
+// Nanoseconds per iteration, by benchmark and size.
+std::map<std::string, std::map<int, double>> g_ns;
+
+void BM_FrameOfPlay(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    auto run = StartRun(objects);
+    for (auto _ : state)
+        run->Step();
+    const eng::Json report = run->Report();
+    state.counters["objects"] = objects;
+    state.counters["deaths"] = static_cast<double>(report.at("deaths").size());
+}
+
+// Clears and builds in turn, timing one of the two.
+void Rebuild(benchmark::State& state, bool timeBuild) {
+    const int objects = static_cast<int>(state.range(0));
+    auto run = StartRun(objects);
+    vindle::LevelManager& levels = *vindle::LevelManager::Instance();
+    levels.StopAllRoutines();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (timeBuild)
+            ClearLevel(levels);
+        else
+            levels.GenerateCurrentLevel(0);
+        state.ResumeTiming();
+        if (timeBuild)
+            levels.GenerateCurrentLevel(0);
+        else
+            ClearLevel(levels);
+    }
+    state.counters["objects"] = objects;
+}
+
+void BM_BuildLevel(benchmark::State& state) {
+    Rebuild(state, true);
+}
+
+void BM_ClearLevel(benchmark::State& state) {
+    Rebuild(state, false);
+}
+
+void Sizes(benchmark::internal::Benchmark* b) {
+    for (int objects : kSizes)
+        b->Arg(objects);
+}
+BENCHMARK(BM_FrameOfPlay)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+
+class Reporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred)
+                continue;
+            const std::string& name = run.run_name.function_name;
+            const int objects = std::stoi(run.run_name.args);
+            g_ns[name][objects] =
+                run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+void PrintPerObject(const char* what, const std::string& name, int anchor) {
+    const auto found = g_ns.find(name);
+    if (found == g_ns.end() || !found->second.contains(anchor))
+        return;
+    const double anchorPerObject = found->second.at(anchor) / anchor;
+    std::printf("%s per object:", what);
+    for (const auto& [objects, ns] : found->second)
+        std::printf("  %d: %.3f us (%.2fx)", objects, ns / objects / 1e3,
+                    ns / objects / anchorPerObject);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    {
+        Resources resources;
+        Reporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        vindle::CoreGameController::ClearEvents();
+    }
+    benchmark::Shutdown();
+    std::printf("\n");
+    PrintPerObject("building", "BM_BuildLevel", 100);
+    PrintPerObject("clearing", "BM_ClearLevel", 100);
+    PrintPerObject("a frame of play", "BM_FrameOfPlay", 300);
+    if (g_ns.contains("BM_FrameOfPlay") && g_ns.at("BM_FrameOfPlay").contains(10000))
+        std::printf("a frame of play at 10,000 objects: %.1f us (the budget is 167 us)\n",
+                    g_ns.at("BM_FrameOfPlay").at(10000) / 1e3);
+    return 0;
+}

@@ -9,7 +9,8 @@
 //   ./build/bench/physics_bench                     both benchmarks and the ratio
 //   ./build/bench/physics_bench --steps engine|raw N
 //       N steps after the warm-up, no timing: run under callgrind with
-//       --toggle-collect='*MeasuredSteps*' to count the instructions of one step
+//       --toggle-collect='*MeasuredSteps*' to count the instructions of N steps
+//       (bench/compare --callgrind does)
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -359,7 +360,8 @@ int RunSteps(const char* which, const char* count) {
     }
     if (std::strcmp(which, "engine") == 0) {
         EngineScene scene;
-        MeasuredSteps(scene, kWarmUpSteps);
+        for (int i = 0; i < kWarmUpSteps; ++i)
+            scene.Step();
         MeasuredSteps(scene, steps);
         std::printf(
             "engine: %d steps; ball x %.2f; board y %.3f, angle %.3f; trigger enters %ld, "
@@ -369,7 +371,8 @@ int RunSteps(const char* which, const char* count) {
             scene.counter->collisions, scene.rayHits);
     } else if (std::strcmp(which, "raw") == 0) {
         RawScene scene;
-        MeasuredSteps(scene, kWarmUpSteps);
+        for (int i = 0; i < kWarmUpSteps; ++i)
+            scene.Step();
         MeasuredSteps(scene, steps);
         std::printf("raw: %d steps; ball x %.2f; board y %.3f, angle %.3f; ray hits %ld\n", steps,
                     scene.ball->GetPosition().x, scene.board->GetPosition().y,

@@ -109,8 +109,17 @@ private:
     detail::BodyRecord* record_ = nullptr;  // the body the fixture is on
     b2Fixture* fixture_ = nullptr;
     std::uint64_t syncedVersion_ = 0;
-    bool dirty_ = false;    // shape settings changed since the fixture was built
-    bool rebuilt_ = false;  // fixture made or dropped since the last step's contact pass
+    bool dirty_ = false;       // shape settings changed since the fixture was built
+    bool rebuilt_ = false;     // fixture made or dropped since the last step's contact pass
+    bool sharedBody_ = false;  // its fixture is on one of the shared trigger bodies
+    // Places in the physics state's lists, and how many current contact pairs name it.
+    std::uint32_t colliderSlot_ = 0xFFFFFFFFu;
+    std::uint32_t dirtySlot_ = 0xFFFFFFFFu;
+    std::uint32_t rebuiltSlot_ = 0xFFFFFFFFu;
+    std::uint32_t offHostSlot_ = 0xFFFFFFFFu;
+    int pairCount_ = 0;
+    std::uint32_t nearListSlot_ = 0xFFFFFFFFu;  // its own list of nearby colliders, if any
+    int nearCount_ = 0;                         // lists that name it
     // Shape as built, in the body's frame: compared to skip needless rebuilds.
     Vec2 builtCenter_{};
     Vec2 builtHalf_{};

@@ -7,6 +7,8 @@
 // never breaks. It is made at the next step (or query) once both bodies exist, and remade
 // when a setting changes; disabling the component removes it from the simulation.
 
+#include <cstdint>
+
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/ref.hpp"
@@ -47,6 +49,7 @@ private:
     Vec2 connectedAnchor_{};
 
     detail::PhysicsState* state_ = nullptr;
+    std::uint32_t slot_ = 0xFFFFFFFFu;  // in the physics state's list
     b2Joint* joint_ = nullptr;
     bool pending_ = false;  // wants a (re)made joint at the next sync
     bool warned_ = false;

@@ -115,6 +115,86 @@ int InsertBounded(std::span<T> out, int count, const T& item, Less less) {
     return count;
 }
 
+// Box2D's overlap test (its distance algorithm, shapes closer than a hair counting as touching),
+// settled first where the answer is plain: circles apart or into each other, and a circle apart
+// from a box or inside it by more than any rounding of the exact test could account for. Only
+// shapes within that margin of touching, and boxes against boxes, run the exact test.
+struct Point {
+    double x, y;
+};
+Point ToWorld(const b2Transform& xf, b2Vec2 v) {
+    return {double(xf.q.c) * v.x - double(xf.q.s) * v.y + xf.p.x,
+            double(xf.q.s) * v.x + double(xf.q.c) * v.y + xf.p.y};
+}
+double Length(double x, double y) {
+    return std::sqrt(x * x + y * y);
+}
+
+// -1: apart, 1: overlapping, 0: too close to tell.
+int PlainCircles(const b2CircleShape& a, const b2Transform& xa, const b2CircleShape& b,
+                 const b2Transform& xb, double margin) {
+    const Point ca = ToWorld(xa, a.m_p), cb = ToWorld(xb, b.m_p);
+    const double d = Length(cb.x - ca.x, cb.y - ca.y);
+    const double r = double(a.m_radius) + b.m_radius;
+    return d > r + margin ? -1 : d < r - margin ? 1 : 0;
+}
+
+int PlainBoxCircle(const b2PolygonShape& box, const b2Transform& xb, const b2CircleShape& circle,
+                   const b2Transform& xc, double margin) {
+    // The circle's centre in the box's frame.
+    const Point w = ToWorld(xc, circle.m_p);
+    const double dx = w.x - xb.p.x, dy = w.y - xb.p.y;
+    const Point c{double(xb.q.c) * dx + double(xb.q.s) * dy,
+                  -double(xb.q.s) * dx + double(xb.q.c) * dy};
+    const double r = double(box.m_radius) + circle.m_radius;
+    double separation = -1e300;
+    int face = 0;
+    for (int i = 0; i < box.m_count; ++i) {
+        const b2Vec2 n = box.m_normals[i], v = box.m_vertices[i];
+        const double sep = double(n.x) * (c.x - v.x) + double(n.y) * (c.y - v.y);
+        if (sep > separation) {
+            separation = sep;
+            face = i;
+        }
+    }
+    // The distance to the shape is at least the largest separation, and at most the distance
+    // to the face that has it (or 0 inside).
+    if (separation > r + margin)
+        return -1;
+    if (separation < -margin)
+        return 1;
+    const b2Vec2 v1 = box.m_vertices[face];
+    const b2Vec2 v2 = box.m_vertices[face + 1 < box.m_count ? face + 1 : 0];
+    const double ex = double(v2.x) - v1.x, ey = double(v2.y) - v1.y;
+    const double t =
+        std::clamp(((c.x - v1.x) * ex + (c.y - v1.y) * ey) / (ex * ex + ey * ey), 0.0, 1.0);
+    const double toFace = Length(c.x - (v1.x + t * ex), c.y - (v1.y + t * ey));
+    return toFace < r - margin ? 1 : 0;
+}
+
+bool ShapesOverlap(const b2Shape* a, const b2Transform& xa, const b2Shape* b,
+                   const b2Transform& xb) {
+    // Rounding of the exact test grows with the size of the coordinates.
+    const double reach =
+        std::max({std::fabs(xa.p.x), std::fabs(xa.p.y), std::fabs(xb.p.x), std::fabs(xb.p.y)}) +
+        a->m_radius + b->m_radius + 10;
+    const double margin = 1e-5 * reach;
+    int plain = 0;
+    const b2Shape::Type ta = a->GetType(), tb = b->GetType();
+    if (ta == b2Shape::e_circle && tb == b2Shape::e_circle)
+        plain = PlainCircles(*static_cast<const b2CircleShape*>(a), xa,
+                             *static_cast<const b2CircleShape*>(b), xb, margin);
+    else if (ta == b2Shape::e_polygon && tb == b2Shape::e_circle)
+        plain = PlainBoxCircle(*static_cast<const b2PolygonShape*>(a), xa,
+                               *static_cast<const b2CircleShape*>(b), xb, margin);
+    else if (ta == b2Shape::e_circle && tb == b2Shape::e_polygon)
+        plain = PlainBoxCircle(*static_cast<const b2PolygonShape*>(b), xb,
+                               *static_cast<const b2CircleShape*>(a), xa, margin);
+    if (plain != 0)
+        return plain > 0;
+    return b2TestOverlap(a, 0, b, 0, xa, xb);
+}
+
 }  // namespace
 
 // --- set-up ---------------------------------------------------------------------------------
@@ -139,26 +219,44 @@ PhysicsState::PhysicsState(const PhysicsSettings& settings)
     writes_.reserve(64);
 }
 
+void BodyRecord::TransformTouched() {
+    if (!state->movedList_.Contains(*this))
+        state->movedList_.PushBack(this);
+}
+
 PhysicsState::~PhysicsState() {
     // The engine tears objects down before its systems, so this only matters for a world that
     // goes first: leave no component pointing into it. b2World frees the Box2D side.
     for (Collider2D* c : colliders_) {
+        if (!c)
+            continue;
         c->state_ = nullptr;
         c->record_ = nullptr;
         c->fixture_ = nullptr;
     }
+    colliders_.Clear();
+    dirtyList_.Clear();
+    rebuiltList_.Clear();
+    offHost_.Clear();
     for (auto& r : records_) {
+        if (Transform* t = r->Watched())
+            t->Unwatch(*r);
         if (r->rigidbody) {
             r->rigidbody->state_ = nullptr;
             r->rigidbody->record_ = nullptr;
         }
     }
     for (FixedJoint2D* j : joints_) {
+        if (!j)
+            continue;
         j->state_ = nullptr;
         j->joint_ = nullptr;
     }
+    joints_.Clear();
     for (QueryCollider* q : queries_)
-        q->state_ = nullptr;
+        if (q)
+            q->state_ = nullptr;
+    queries_.Clear();
 }
 
 Vec2 PhysicsState::Gravity() const {
@@ -217,15 +315,15 @@ void PhysicsState::AddBody(Rigidbody2D& rb) {
         newContacts_ = true;
         return;
     }
-    auto record = std::make_unique<BodyRecord>();
-    BodyRecord& r = *record;
+    BodyRecord& r = NewRecord();
     r.rigidbody = &rb;
     r.host = &rb.GetSceneObject();
     r.transform = &rb.GetTransform();
-    const Transform& t = rb.GetTransform();
+    Transform& t = rb.GetTransform();
     r.syncedPosition = t.Position();
     r.syncedRotation = t.Rotation();
-    r.syncedVersion = r.seenVersion = t.Version();
+    r.syncedVersion = t.Version();
+    t.Watch(r);
 
     float degrees = ZDegrees(r.syncedRotation);
     if (degrees > 180.0f)
@@ -247,12 +345,24 @@ void PhysicsState::AddBody(Rigidbody2D& rb) {
     r.body = world_.CreateBody(&def);
     r.freezeDirty = true;
     rb.record_ = &r;
-    records_.push_back(std::move(record));
-    rigidRecords_.push_back(&r);
+    rigidRecords_.PushBack(&r);
     ZeroFrozenVelocity(r);
     ApplyMass(r);
+    // Colliders at and below its object may move onto it at the next sync.
+    r.added = true;
+    addedRecords_.push_back(&r);
     attachDirty_ = true;
     newContacts_ = true;
+}
+
+BodyRecord& PhysicsState::NewRecord() {
+    auto record = std::make_unique<BodyRecord>();
+    BodyRecord& r = *record;
+    r.state = this;
+    r.order = nextOrder_++;
+    r.index = static_cast<std::uint32_t>(records_.size());
+    records_.push_back(std::move(record));
+    return r;
 }
 
 void PhysicsState::DeactivateBody(Rigidbody2D& rb) {
@@ -281,7 +391,6 @@ void PhysicsState::RemoveBody(Rigidbody2D& rb) {
     rb.record_ = nullptr;
     rb.state_ = nullptr;
     DestroyRecord(*r);
-    attachDirty_ = true;
 }
 
 void PhysicsState::DestroyRecord(BodyRecord& r) {
@@ -290,15 +399,23 @@ void PhysicsState::DestroyRecord(BodyRecord& r) {
         r.freezeJoint = nullptr;
     }
     // Welds on this body go with it; SayGoodbye tells their components.
-    world_.DestroyBody(r.body);
+    if (r.body)
+        world_.DestroyBody(r.body);
     r.body = nullptr;
-    std::erase(rigidRecords_, &r);
-    std::erase(teleportedList_, &r);
-    std::erase(writes_, &r);
-    auto it = std::find_if(records_.begin(), records_.end(),
-                           [&](const std::unique_ptr<BodyRecord>& p) { return p.get() == &r; });
-    if (it != records_.end())
-        records_.erase(it);
+    if (Transform* t = r.Watched())
+        t->Unwatch(r);
+    rigidRecords_.Erase(r);
+    teleportedList_.Erase(r);
+    movedList_.Erase(r);
+    if (r.added)
+        std::erase(addedRecords_, &r);
+    // Last in, first out: the record at the end takes the freed place.
+    const std::uint32_t index = r.index;
+    if (index < records_.size() && records_[index].get() == &r) {
+        std::swap(records_[index], records_.back());
+        records_[index]->index = index;
+        records_.pop_back();
+    }
 }
 
 void PhysicsState::ZeroFrozenVelocity(BodyRecord& r) {
@@ -396,8 +513,8 @@ void PhysicsState::Teleport(BodyRecord& r, std::uint64_t version) {
     const Transform& t = r.host->GetTransform();
     const Vec3 position = t.Position();
     const Quat rotation = t.Rotation();
-    b2Vec2 p = r.body->GetPosition();
-    float angle = r.body->GetAngle();
+    b2Vec2 p = r.rigidbody ? r.body->GetPosition() : r.position;
+    float angle = r.rigidbody ? r.body->GetAngle() : r.angle;
     // Only what changed is taken, so a moved body keeps its exact unwrapped angle.
     if (!BitwiseEqual(position, r.syncedPosition))
         p = b2Vec2(position.x, position.y);
@@ -405,9 +522,16 @@ void PhysicsState::Teleport(BodyRecord& r, std::uint64_t version) {
         const float current = angle * kRad2Deg;
         angle = (current + DeltaAngle(current, ZDegrees(rotation))) * kDeg2Rad;
     }
-    r.body->SetTransform(p, angle);
-    if (r.body->GetType() == b2_dynamicBody)
-        r.body->SetAwake(true);
+    if (r.body) {
+        r.body->SetTransform(p, angle);
+        if (r.body->GetType() == b2_dynamicBody)
+            r.body->SetAwake(true);
+    }
+    if (!r.rigidbody) {
+        r.position = p;
+        r.angle = angle;
+        MoveSharedTriggers(r);
+    }
     r.syncedPosition = position;
     r.syncedRotation = rotation;
     r.syncedVersion = version;
@@ -418,14 +542,14 @@ void PhysicsState::Teleport(BodyRecord& r, std::uint64_t version) {
 void PhysicsState::MarkRebuilt(Collider2D& c) {
     if (!c.rebuilt_) {
         c.rebuilt_ = true;
-        rebuiltList_.push_back(&c);
+        rebuiltList_.PushBack(&c);
     }
 }
 
 void PhysicsState::MarkTeleported(BodyRecord& r) {
     if (!r.teleported) {
         r.teleported = true;
-        teleportedList_.push_back(&r);
+        teleportedList_.PushBack(&r);
     }
 }
 
@@ -468,14 +592,17 @@ void PhysicsState::AddCollider(Collider2D& c) {
     c.record_ = nullptr;
     c.fixture_ = nullptr;
     c.dirty_ = false;
-    colliders_.push_back(&c);
+    c.pairCount_ = 0;
+    c.nearListSlot_ = kNoSlot;
+    c.nearCount_ = 0;
+    colliders_.PushBack(&c);
     MarkDirty(c);
 }
 
 void PhysicsState::MarkDirty(Collider2D& c) {
     if (!c.dirty_) {
         c.dirty_ = true;
-        dirtyList_.push_back(&c);
+        dirtyList_.PushBack(&c);
     }
 }
 
@@ -483,17 +610,14 @@ void PhysicsState::RemoveCollider(Collider2D& c) {
     if (c.state_ != this)
         return;
     LeavePairs(c);
+    ForgetNear(c);
     Detach(c);
-    colliders_.erase(std::find(colliders_.begin(), colliders_.end(), &c));
-    if (c.rebuilt_) {
-        std::erase(rebuiltList_, &c);
-        c.rebuilt_ = false;
-    }
-    if (c.dirty_) {
-        std::erase(dirtyList_, &c);
-        c.dirty_ = false;
-    }
-    std::erase(toUpdate_, &c);
+    colliders_.Erase(c);
+    rebuiltList_.Erase(c);
+    c.rebuilt_ = false;
+    dirtyList_.Erase(c);
+    c.dirty_ = false;
+    // (The sync's own lists are empty between syncs, and no game code runs inside one.)
     c.state_ = nullptr;
     if (!IsAlive(&c))
         Dispatch();
@@ -531,22 +655,77 @@ BodyRecord& PhysicsState::HostRecord(Collider2D& c) {
             !other->record_->rigidbody)
             return *other->record_;
     }
-    auto record = std::make_unique<BodyRecord>();
-    BodyRecord& r = *record;
+    BodyRecord& r = NewRecord();
     r.host = &object;
     r.transform = &object.GetTransform();
-    const Transform& t = object.GetTransform();
+    Transform& t = object.GetTransform();
     r.syncedPosition = t.Position();
     r.syncedRotation = t.Rotation();
-    r.syncedVersion = r.seenVersion = t.Version();
-    b2BodyDef def;
-    def.type = b2_staticBody;
-    def.position = b2Vec2(r.syncedPosition.x, r.syncedPosition.y);
-    def.angle = ZDegrees(r.syncedRotation) * kDeg2Rad;
-    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&r);
-    r.body = world_.CreateBody(&def);
-    records_.push_back(std::move(record));
+    r.syncedVersion = t.Version();
+    t.Watch(r);
+    // Its own body comes with its first shape that needs one (see UpdateCollider).
+    r.position = b2Vec2(r.syncedPosition.x, r.syncedPosition.y);
+    r.angle = ZDegrees(r.syncedRotation) * kDeg2Rad;
     return r;
+}
+
+b2Body& PhysicsState::OwnBody(BodyRecord& r) {
+    if (!r.body) {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.position = r.position;
+        def.angle = r.angle;
+        def.userData.pointer = reinterpret_cast<std::uintptr_t>(&r);
+        r.body = world_.CreateBody(&def);
+    }
+    return *r.body;
+}
+
+b2Body& PhysicsState::TakeTriggerBody() {
+    if (roomyTriggerBodies_.empty()) {
+        b2BodyDef def;
+        def.type = b2_staticBody;
+        def.userData.pointer = triggerBodies_.size();
+        triggerBodies_.push_back({world_.CreateBody(&def), 0});
+        roomyTriggerBodies_.push_back(static_cast<std::uint32_t>(triggerBodies_.size() - 1));
+    }
+    const std::uint32_t index = roomyTriggerBodies_.back();
+    TriggerBody& shared = triggerBodies_[index];
+    if (++shared.fixtures == kTriggersPerBody)
+        roomyTriggerBodies_.pop_back();
+    return *shared.body;
+}
+
+void PhysicsState::GiveBackTriggerBody(b2Body& body) {
+    TriggerBody& shared = triggerBodies_[body.GetUserData().pointer];
+    if (shared.fixtures-- == kTriggersPerBody)
+        roomyTriggerBodies_.push_back(static_cast<std::uint32_t>(body.GetUserData().pointer));
+}
+
+namespace {
+// The Box2D proxies of a fixture, kept from its users; reading them is what b2Fixture's own
+// moves do.
+struct FixtureProxies : b2Fixture {
+    static b2FixtureProxy* Of(b2Fixture& fixture) { return fixture.*(&FixtureProxies::m_proxies); }
+};
+}  // namespace
+
+void PhysicsState::MoveSharedTriggers(BodyRecord& r) {
+    // As Box2D moves a static body's fixtures when the body is placed, newest first: the same
+    // boxes, the same tree.
+    const b2Transform xf(r.position, b2Rot(r.angle));
+    b2BroadPhase& broadPhase = const_cast<b2BroadPhase&>(world_.GetContactManager().m_broadPhase);
+    for (auto it = r.sharedTriggers.rbegin(); it != r.sharedTriggers.rend(); ++it) {
+        Collider2D& c = **it;
+        auto& circle = *static_cast<b2CircleShape*>(c.fixture_->GetShape());
+        circle.m_p = b2Mul(xf, ToB2(c.builtCenter_));
+        b2FixtureProxy& proxy = *FixtureProxies::Of(*c.fixture_);
+        circle.ComputeAABB(&proxy.aabb, b2Transform(b2Vec2(0, 0), b2Rot(0)), 0);
+        broadPhase.MoveProxy(proxy.proxyId, proxy.aabb, b2Vec2(0, 0));
+    }
+    // Box2D looks for new contacts at the start of its next step after a body is placed.
+    if (!r.body && !r.sharedTriggers.empty())
+        ground_->SetTransform(ground_->GetPosition(), ground_->GetAngle());
 }
 
 void PhysicsState::Attach(Collider2D& c, BodyRecord* record) {
@@ -555,7 +734,7 @@ void PhysicsState::Attach(Collider2D& c, BodyRecord* record) {
     ++record->colliders;
     record->attached.push_back(&c);
     if (record->host != &c.GetSceneObject())
-        offHost_.push_back(&c);
+        offHost_.PushBack(&c);
     MarkDirty(c);
 }
 
@@ -566,8 +745,7 @@ void PhysicsState::Detach(Collider2D& c) {
     DropFixture(c);
     c.record_ = nullptr;
     std::erase(r->attached, &c);
-    if (r->host != &c.GetSceneObject())
-        std::erase(offHost_, &c);
+    offHost_.Erase(c);
     MarkDirty(c);
     if (--r->colliders == 0 && !r->rigidbody)
         DestroyRecord(*r);
@@ -576,7 +754,13 @@ void PhysicsState::Detach(Collider2D& c) {
 void PhysicsState::DropFixture(Collider2D& c) {
     if (!c.fixture_)
         return;
-    c.record_->body->DestroyFixture(c.fixture_);
+    b2Body& body = *c.fixture_->GetBody();
+    if (c.sharedBody_) {
+        std::erase(c.record_->sharedTriggers, &c);
+        GiveBackTriggerBody(body);
+        c.sharedBody_ = false;
+    }
+    body.DestroyFixture(c.fixture_);
     c.fixture_ = nullptr;
     MarkRebuilt(c);
     ApplyMass(*c.record_);
@@ -640,8 +824,15 @@ void PhysicsState::UpdateCollider(Collider2D& c) {
     b2CircleShape circle;
     b2PolygonShape box;
     b2FixtureDef def;
+    // Circle triggers of still objects live, placed in the world, on a few shared static
+    // bodies: thousands of Box2D bodies would each be visited by every step. Only these are
+    // shared: a circle placed in the world has the very coordinates it has on its own body
+    // placed there, so every overlap, ray and box reads the same to the last bit, and sensors
+    // take no part in the solver.
+    const bool shared = !r.rigidbody && c.isTrigger_ && c.shape_ == Collider2D::Shape::Circle;
     if (c.shape_ == Collider2D::Shape::Circle) {
-        circle.m_p = ToB2(center);
+        circle.m_p =
+            shared ? b2Mul(b2Transform(r.position, b2Rot(r.angle)), ToB2(center)) : ToB2(center);
         circle.m_radius = half.x;
         def.shape = &circle;
     } else {
@@ -654,7 +845,11 @@ void PhysicsState::UpdateCollider(Collider2D& c) {
     def.restitution = 0;
     def.isSensor = c.isTrigger_;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
-    c.fixture_ = r.body->CreateFixture(&def);
+    c.fixture_ = (shared ? TakeTriggerBody() : OwnBody(r)).CreateFixture(&def);
+    if (shared) {
+        c.sharedBody_ = true;
+        r.sharedTriggers.push_back(&c);
+    }
     MarkRebuilt(c);
     c.builtCenter_ = center;
     c.builtHalf_ = half;
@@ -667,8 +862,8 @@ void PhysicsState::UpdateCollider(Collider2D& c) {
 
 void PhysicsState::AddJoint(FixedJoint2D& j) {
     j.state_ = this;
-    if (std::find(joints_.begin(), joints_.end(), &j) == joints_.end())
-        joints_.push_back(&j);
+    if (!joints_.Contains(j))
+        joints_.PushBack(&j);
     j.pending_ = true;
     jointsPending_ = true;
 }
@@ -679,9 +874,7 @@ void PhysicsState::RemoveJoint(FixedJoint2D& j) {
         j.joint_ = nullptr;
     }
     j.pending_ = false;
-    auto it = std::find(joints_.begin(), joints_.end(), &j);
-    if (it != joints_.end())
-        joints_.erase(it);
+    joints_.Erase(j);
     j.state_ = nullptr;
 }
 
@@ -731,14 +924,12 @@ void PhysicsState::TryMakeJoint(FixedJoint2D& j) {
 
 void PhysicsState::AddQuery(QueryCollider& q) {
     q.state_ = this;
-    if (std::find(queries_.begin(), queries_.end(), &q) == queries_.end())
-        queries_.push_back(&q);
+    if (!queries_.Contains(q))
+        queries_.PushBack(&q);
 }
 
 void PhysicsState::RemoveQuery(QueryCollider& q) {
-    auto it = std::find(queries_.begin(), queries_.end(), &q);
-    if (it != queries_.end())
-        queries_.erase(it);
+    queries_.Erase(q);
     q.state_ = nullptr;
 }
 
@@ -769,18 +960,63 @@ void PhysicsState::SayGoodbye(b2Fixture* fixture) {
 
 // --- the step -------------------------------------------------------------------------------
 
+void PhysicsState::CollectColliders(const Transform& t, std::vector<Collider2D*>& out) const {
+    for (Component* component : t.GetSceneObject().Components())
+        if (auto* c = dynamic_cast<Collider2D*>(component); c && c->state_ == this)
+            out.push_back(c);
+    for (int i = 0, n = t.ChildCount(); i < n; ++i)
+        CollectColliders(*t.GetChild(i), out);
+}
+
+void PhysicsState::ReattachColliders() {
+    // A new body takes colliders at and below its object; a dying one gives its colliders up.
+    // Nothing else changes which body a collider finds, so only these look again, in the order
+    // they were registered.
+    reattach_.clear();
+    for (BodyRecord* r : addedRecords_) {
+        r->added = false;
+        if (!r->dying)
+            CollectColliders(r->host->GetTransform(), reattach_);
+    }
+    addedRecords_.clear();
+    for (BodyRecord* r : dyingRecords_)
+        reattach_.insert(reattach_.end(), r->attached.begin(), r->attached.end());
+    dyingRecords_.clear();
+    std::sort(reattach_.begin(), reattach_.end(), [](const Collider2D* x, const Collider2D* y) {
+        return x->colliderSlot_ < y->colliderSlot_;
+    });
+    reattach_.erase(std::unique(reattach_.begin(), reattach_.end()), reattach_.end());
+    for (Collider2D* c : reattach_) {
+        if (!IsAlive(c))
+            continue;
+        BodyRecord* r = Resolve(*c);
+        if (r != c->record_)
+            Attach(*c, r);
+    }
+    reattach_.clear();
+}
+
 void PhysicsState::Sync() {
     // Destruction requested, teardown still to come: the body drops out now. (A collider stays
     // until its teardown, which delivers its exits; contacts are not delivered for it meanwhile.)
     for (BodyRecord* r : rigidRecords_) {
-        if (!r->dying && !IsAlive(r->rigidbody)) {
+        if (r && !r->dying && !IsAlive(r->rigidbody)) {
             r->dying = true;
             r->body->SetEnabled(false);
+            dyingRecords_.push_back(r);
             attachDirty_ = true;
         }
     }
+    // Only bodies whose transforms were touched, in the order the bodies were made.
     toUpdate_.clear();
-    for (auto& r : records_) {
+    movedNow_.clear();
+    for (BodyRecord* r : movedList_)
+        if (r)
+            movedNow_.push_back(r);
+    movedList_.Clear();
+    std::sort(movedNow_.begin(), movedNow_.end(),
+              [](const BodyRecord* x, const BodyRecord* y) { return x->order < y->order; });
+    for (BodyRecord* r : movedNow_) {
         if (r->dying)
             continue;
         const std::uint64_t version = r->transform->Version();
@@ -789,33 +1025,35 @@ void PhysicsState::Sync() {
             toUpdate_.insert(toUpdate_.end(), r->attached.begin(), r->attached.end());
         }
     }
+    movedNow_.clear();
     if (attachDirty_) {
         attachDirty_ = false;
-        for (Collider2D* c : colliders_) {
-            if (!IsAlive(c))
-                continue;
-            BodyRecord* r = Resolve(*c);
-            if (r != c->record_)
-                Attach(*c, r);
-        }
+        ReattachColliders();
     }
-    toUpdate_.insert(toUpdate_.end(), offHost_.begin(), offHost_.end());
-    toUpdate_.insert(toUpdate_.end(), dirtyList_.begin(), dirtyList_.end());
-    dirtyList_.clear();
+    for (Collider2D* c : offHost_)
+        if (c)
+            toUpdate_.push_back(c);
+    for (Collider2D* c : dirtyList_)
+        if (c)
+            toUpdate_.push_back(c);
+    dirtyList_.Clear();
     // By index: an update may add colliders (re-attached ones) to the lists above, never
     // remove one from this.
     for (std::size_t i = 0; i < toUpdate_.size(); ++i)
         UpdateCollider(*toUpdate_[i]);
     toUpdate_.clear();
-    for (Collider2D* c : dirtyList_)
-        UpdateCollider(*c);
-    dirtyList_.clear();
+    for (std::size_t i = 0; i < dirtyList_.Extent(); ++i)
+        if (Collider2D* c = dirtyList_[i])
+            UpdateCollider(*c);
+    dirtyList_.Clear();
     for (BodyRecord* r : rigidRecords_)
-        if (r->freezeDirty)
+        if (r && r->freezeDirty)
             RebuildFreeze(*r);
     if (jointsPending_) {
         jointsPending_ = false;
         for (FixedJoint2D* j : joints_) {
+            if (!j)
+                continue;
             if (j->pending_)
                 TryMakeJoint(*j);
             jointsPending_ = jointsPending_ || j->pending_;
@@ -837,6 +1075,8 @@ void PhysicsState::Sync() {
 
 void PhysicsState::PreStep(float dt) {
     for (BodyRecord* rp : rigidRecords_) {
+        if (!rp)
+            continue;
         BodyRecord& r = *rp;
         Rigidbody2D* rb = r.rigidbody;
         if (r.dying || !r.body->IsEnabled())
@@ -863,6 +1103,8 @@ void PhysicsState::PreStep(float dt) {
 
 void PhysicsState::PostStep() {
     for (BodyRecord* rp : rigidRecords_) {
+        if (!rp)
+            continue;
         BodyRecord& r = *rp;
         if (!r.moveActive)
             continue;
@@ -881,6 +1123,8 @@ void PhysicsState::PostStep() {
 void PhysicsState::WriteBack() {
     writes_.clear();
     for (BodyRecord* rp : rigidRecords_) {
+        if (!rp)
+            continue;
         BodyRecord& r = *rp;
         if (r.dying || !r.body->IsEnabled())
             continue;
@@ -893,24 +1137,30 @@ void PhysicsState::WriteBack() {
                     r.body->GetAngularVelocity() != 0;
         r.moveActive = false;
         if (moves)
-            writes_.push_back(&r);
+            writes_.push_back({Depth(r.host->GetTransform()), r.host->Id(), &r});
     }
     // Parents first, so a child body's own pose is the one that stays.
-    std::sort(writes_.begin(), writes_.end(), [](const BodyRecord* x, const BodyRecord* y) {
-        const int dx = Depth(x->host->GetTransform()), dy = Depth(y->host->GetTransform());
-        return dx != dy ? dx < dy : x->host->Id() < y->host->Id();
+    std::sort(writes_.begin(), writes_.end(), [](const Write& x, const Write& y) {
+        return x.depth != y.depth ? x.depth < y.depth : x.id < y.id;
     });
-    for (BodyRecord* r : writes_) {
+    for (const Write& w : writes_) {
+        BodyRecord* r = w.record;
         Transform& t = r->host->GetTransform();
         const b2Vec2 p = r->body->GetPosition();
-        t.SetPosition({p.x, p.y, t.Position().z});
+        // Read before the position is set, while the world pose is still cached; setting the
+        // position leaves the world rotation as it is. A turn about z alone reads back no x or
+        // y angle, so the Euler read is needed only for a body tilted out of the plane.
+        const Vec3 at = t.Position();
+        const Quat q = t.Rotation();
+        const Vec3 e = q.x == 0 && q.y == 0 ? Vec3{} : t.EulerAngles();
+        t.SetPosition({p.x, p.y, at.z});
         const float degrees = WrapDegrees(r->body->GetAngle() * kRad2Deg);
-        const Vec3 e = t.EulerAngles();
         t.SetRotation(e.x == 0 && e.y == 0 ? Quat::AngleAxis(degrees, Vec3::Forward())
                                            : Quat::Euler(e.x, e.y, degrees));
     }
     // Only after every write: a child's transform moves again when its parent is written.
-    for (BodyRecord* r : writes_) {
+    for (const Write& w : writes_) {
+        BodyRecord* r = w.record;
         const Transform& t = r->host->GetTransform();
         r->syncedVersion = t.Version();
         r->syncedPosition = t.Position();
@@ -920,6 +1170,8 @@ void PhysicsState::WriteBack() {
             if (Collider2D* c = ColliderOf(f))
                 c->syncedVersion_ = c->GetTransform().Version();
     }
+    // Nothing may be destroyed while it is held here.
+    writes_.clear();
 }
 
 void PhysicsState::Step(float dt) {
@@ -940,7 +1192,7 @@ void PhysicsState::Step(float dt) {
 // Only for the contact pass: it follows a sync, which took every collider being destroyed out,
 // with no game code in between.
 bool PhysicsState::HasShape(const Collider2D& c) {
-    return c.fixture_ && c.record_->body->IsEnabled();
+    return c.fixture_ && c.fixture_->GetBody()->IsEnabled();
 }
 
 bool PhysicsState::LayersMeet(const Collider2D& a, const Collider2D& b) const {
@@ -969,7 +1221,7 @@ void PhysicsState::QueryTriggers(Collider2D& self) {
         b2Transform xf;
         bool ReportFixture(b2Fixture* fixture) override {
             Collider2D* other = ColliderOf(fixture);
-            if (!other || other == self || fixture->GetBody() == body)
+            if (!other || other == self || other->record_ == self->record_)
                 return true;
             // Solid against solid is Box2D's business.
             if (!self->isTrigger_ && !fixture->IsSensor())
@@ -979,8 +1231,7 @@ void PhysicsState::QueryTriggers(Collider2D& self) {
                 return true;
             if (!state->LayersMeet(*self, *other))
                 return true;
-            if (b2TestOverlap(shape, 0, fixture->GetShape(), 0, xf,
-                              fixture->GetBody()->GetTransform()))
+            if (ShapesOverlap(shape, xf, fixture->GetShape(), fixture->GetBody()->GetTransform()))
                 state->AddPair(*self, *other, ContactKind::Trigger, nullptr);
             return true;
         }
@@ -988,8 +1239,7 @@ void PhysicsState::QueryTriggers(Collider2D& self) {
     query.state = this;
     query.self = &self;
     query.shape = self.fixture_->GetShape();
-    query.body = self.record_->body;
-    query.xf = query.body->GetTransform();
+    query.xf = self.fixture_->GetBody()->GetTransform();
     b2AABB box;
     query.shape->ComputeAABB(&box, query.xf, 0);
     world_.QueryAABB(&query, box);
@@ -1001,9 +1251,12 @@ bool PhysicsState::Moved(const Collider2D& c) const {
 
 void PhysicsState::FindContacts() {
     next_.clear();
+    ++contactPass_;
     // Trigger pairs can only change where something moved or was rebuilt; the rest carry on,
     // so a level of still triggers costs nothing here.
     for (BodyRecord* r : rigidRecords_) {
+        if (!r)
+            continue;
         const b2Body& body = *r->body;
         bool moving = false;
         if (body.GetType() == b2_dynamicBody)
@@ -1013,7 +1266,8 @@ void PhysicsState::FindContacts() {
         r->movedNow = body.IsEnabled() && (r->teleported || moving);
     }
     for (BodyRecord* r : teleportedList_)
-        r->movedNow = r->body->IsEnabled();
+        if (r)
+            r->movedNow = !r->body || r->body->IsEnabled();
 
     for (const ContactPair& p : pairs_) {
         if (p.kind == ContactKind::Trigger && HasShape(*p.a) && HasShape(*p.b) && !Moved(*p.a) &&
@@ -1021,24 +1275,62 @@ void PhysicsState::FindContacts() {
             next_.push_back(p);
     }
     if (allMoved_) {
+        DropAllNearLists();
         for (Collider2D* c : colliders_)
-            if (HasShape(*c))
+            if (c && HasShape(*c))
                 QueryTriggers(*c);
     } else {
-        auto queryBody = [&](BodyRecord& r) {
-            for (b2Fixture* f = r.body->GetFixtureList(); f; f = f->GetNext())
-                if (Collider2D* c = ColliderOf(f); c && !c->rebuilt_)
-                    QueryTriggers(*c);
+        // Colliders of moving bodies test the lists of what is near them; what was moved
+        // otherwise (placed, rebuilt) searches the world, and joins the lists it may meet, as
+        // does a body that has just come to rest (its last step moved it).
+        holders_.clear();
+        direct_.clear();
+        joiners_.clear();
+        auto each = [](BodyRecord& r, std::vector<Collider2D*>& out) {
+            if (r.body)
+                for (b2Fixture* f = r.body->GetFixtureList(); f; f = f->GetNext())
+                    if (Collider2D* c = ColliderOf(f); c && !c->rebuilt_)
+                        out.push_back(c);
+            for (Collider2D* c : r.sharedTriggers)
+                if (!c->rebuilt_)
+                    out.push_back(c);
         };
-        for (BodyRecord* r : rigidRecords_)
+        for (BodyRecord* r : rigidRecords_) {
+            if (!r)
+                continue;
             if (r->movedNow)
-                queryBody(*r);
+                each(*r, holders_);
+            else if (r->movedBefore && r->body->IsEnabled())
+                each(*r, joiners_);
+        }
         for (BodyRecord* r : teleportedList_)
-            if (r->movedNow && !r->rigidbody)
-                queryBody(*r);
+            if (r && r->movedNow && !r->rigidbody)
+                each(*r, direct_);
         for (Collider2D* c : rebuiltList_)
-            if (HasShape(*c))
-                QueryTriggers(*c);
+            if (c && HasShape(*c))
+                direct_.push_back(c);
+
+        for (Collider2D* c : holders_)
+            KeepNearList(*c);
+        for (std::size_t i = 0; i < liveNearLists_.size();) {
+            NearList& list = nearLists_[liveNearLists_[i]];
+            if (list.pass != contactPass_)
+                DropNearList(*list.owner);  // takes it out of the live ones
+            else
+                ++i;
+        }
+        for (Collider2D* c : direct_)
+            JoinNearLists(*c);
+        for (Collider2D* c : joiners_)
+            JoinNearLists(*c);
+
+        for (Collider2D* c : holders_)
+            FindTriggersNear(*c);
+        for (Collider2D* c : direct_)
+            QueryTriggers(*c);
+        holders_.clear();
+        direct_.clear();
+        joiners_.clear();
     }
     for (b2Contact* k = world_.GetContactList(); k; k = k->GetNext()) {
         if (!k->IsTouching() || !k->IsEnabled())
@@ -1049,15 +1341,170 @@ void PhysicsState::FindContacts() {
             AddPair(*a, *b, ContactKind::Collision, k);
     }
 
-    for (BodyRecord* r : rigidRecords_)
-        r->movedNow = false;
+    for (BodyRecord* r : rigidRecords_) {
+        if (r) {
+            r->movedBefore = r->movedNow;
+            r->movedNow = false;
+        }
+    }
     for (BodyRecord* r : teleportedList_)
-        r->teleported = r->movedNow = false;
-    teleportedList_.clear();
+        if (r)
+            r->teleported = r->movedNow = false;
+    teleportedList_.Clear();
     for (Collider2D* c : rebuiltList_)
-        c->rebuilt_ = false;
-    rebuiltList_.clear();
+        if (c)
+            c->rebuilt_ = false;
+    rebuiltList_.Clear();
     allMoved_ = false;
+}
+
+// --- near lists -----------------------------------------------------------------------------
+
+namespace {
+
+// How far a near list reaches past its owner's shape: the owner moves this far before the
+// world is searched again.
+constexpr float kNearMargin = 0.25f;
+// Shapes Box2D calls overlapping may lie this far apart (its distance tolerance is far less).
+constexpr float kOverlapSlack = 0.01f;
+
+b2AABB ShapeBox(const b2Fixture& fixture, const b2Transform& xf, float grow) {
+    b2AABB box;
+    fixture.GetShape()->ComputeAABB(&box, xf, 0);
+    box.lowerBound -= b2Vec2(grow, grow);
+    box.upperBound += b2Vec2(grow, grow);
+    return box;
+}
+
+bool Inside(const b2AABB& inner, const b2AABB& outer) {
+    return inner.lowerBound.x >= outer.lowerBound.x && inner.lowerBound.y >= outer.lowerBound.y &&
+           inner.upperBound.x <= outer.upperBound.x && inner.upperBound.y <= outer.upperBound.y;
+}
+
+void AddOnce(std::vector<Collider2D*>& list, Collider2D& c, int& count) {
+    if (std::find(list.begin(), list.end(), &c) != list.end())
+        return;
+    list.push_back(&c);
+    ++count;
+}
+
+}  // namespace
+
+void PhysicsState::KeepNearList(Collider2D& c) {
+    const b2AABB shape = ShapeBox(*c.fixture_, c.fixture_->GetBody()->GetTransform(), 0);
+    NearList* list = c.nearListSlot_ != kNoSlot ? &nearLists_[c.nearListSlot_] : nullptr;
+    if (list && Inside(shape, list->box)) {
+        list->pass = contactPass_;
+        return;
+    }
+    if (!list) {
+        std::uint32_t slot;
+        if (!freeNearLists_.empty()) {
+            slot = freeNearLists_.back();
+            freeNearLists_.pop_back();
+        } else {
+            slot = static_cast<std::uint32_t>(nearLists_.size());
+            nearLists_.emplace_back();
+        }
+        list = &nearLists_[slot];
+        list->owner = &c;
+        c.nearListSlot_ = slot;
+        liveNearLists_.push_back(slot);
+    }
+    for (Collider2D* other : list->near)
+        --other->nearCount_;
+    list->near.clear();
+    list->pass = contactPass_;
+    list->box = shape;
+    list->box.lowerBound -= b2Vec2(kNearMargin, kNearMargin);
+    list->box.upperBound += b2Vec2(kNearMargin, kNearMargin);
+
+    // Everything in the box now (Box2D's boxes hold its shapes after a step)...
+    struct Gather final : b2QueryCallback {
+        NearList* list;
+        bool ReportFixture(b2Fixture* fixture) override {
+            if (Collider2D* other = ColliderOf(fixture); other && other != list->owner) {
+                list->near.push_back(other);
+                ++other->nearCount_;
+            }
+            return true;
+        }
+    } gather;
+    gather.list = list;
+    world_.QueryAABB(&gather, list->box);
+    // ...and the colliders of moving bodies whose own boxes meet this one: either may move
+    // into the other's reach without a search of the world.
+    const b2AABB box = list->box;
+    for (std::uint32_t slot : liveNearLists_) {
+        NearList& other = nearLists_[slot];
+        if (other.owner == &c || !b2TestOverlap(other.box, box))
+            continue;
+        AddOnce(other.near, c, c.nearCount_);
+        AddOnce(nearLists_[c.nearListSlot_].near, *other.owner, other.owner->nearCount_);
+    }
+}
+
+void PhysicsState::JoinNearLists(Collider2D& c) {
+    if (liveNearLists_.empty())
+        return;
+    const b2AABB& box = c.fixture_->GetAABB(0);
+    for (std::uint32_t slot : liveNearLists_) {
+        NearList& list = nearLists_[slot];
+        if (list.owner != &c && b2TestOverlap(list.box, box))
+            AddOnce(list.near, c, c.nearCount_);
+    }
+}
+
+void PhysicsState::DropNearList(Collider2D& owner) {
+    if (owner.nearListSlot_ == kNoSlot)
+        return;
+    const std::uint32_t slot = owner.nearListSlot_;
+    NearList& list = nearLists_[slot];
+    for (Collider2D* other : list.near)
+        --other->nearCount_;
+    list.near.clear();  // keeps its memory for the next owner
+    list.owner = nullptr;
+    owner.nearListSlot_ = kNoSlot;
+    std::erase(liveNearLists_, slot);
+    freeNearLists_.push_back(slot);
+}
+
+void PhysicsState::DropAllNearLists() {
+    while (!liveNearLists_.empty())
+        DropNearList(*nearLists_[liveNearLists_.back()].owner);
+}
+
+void PhysicsState::ForgetNear(Collider2D& c) {
+    DropNearList(c);
+    if (c.nearCount_ == 0)
+        return;
+    for (std::uint32_t slot : liveNearLists_)
+        std::erase(nearLists_[slot].near, &c);
+    c.nearCount_ = 0;
+}
+
+void PhysicsState::FindTriggersNear(Collider2D& self) {
+    // The same tests as a search of the world (QueryTriggers), over the list.
+    const b2Transform& xf = self.fixture_->GetBody()->GetTransform();
+    const b2Shape* shape = self.fixture_->GetShape();
+    const b2AABB reach = ShapeBox(*self.fixture_, xf, kOverlapSlack);
+    for (Collider2D* other : nearLists_[self.nearListSlot_].near) {
+        if (!HasShape(*other))
+            continue;
+        const b2Fixture* fixture = other->fixture_;
+        if (other->record_ == self.record_)
+            continue;
+        if (!self.isTrigger_ && !fixture->IsSensor())
+            continue;
+        if (Moved(*other) && other->Id() < self.Id())
+            continue;
+        if (!LayersMeet(self, *other))
+            continue;
+        if (!b2TestOverlap(reach, fixture->GetAABB(0)))
+            continue;
+        if (ShapesOverlap(shape, xf, fixture->GetShape(), fixture->GetBody()->GetTransform()))
+            AddPair(self, *other, ContactKind::Trigger, nullptr);
+    }
 }
 
 ContactEvent PhysicsState::MakeEvent(const ContactPair& p, ContactPhase phase) const {
@@ -1081,7 +1528,8 @@ void PhysicsState::BuildEvents() {
     enters_.clear();
     stays_.clear();
     std::size_t i = 0;
-    for (ContactPair& n : next_) {
+    for (std::size_t at = 0; at < next_.size(); ++at) {
+        ContactPair& n = next_[at];
         while (i < pairs_.size() && KeyLess(pairs_[i], n))
             exits_.push_back(MakeEvent(pairs_[i++], ContactPhase::Exit));
         if (i < pairs_.size() && SameKey(pairs_[i], n)) {
@@ -1089,7 +1537,7 @@ void PhysicsState::BuildEvents() {
             n.entered = pairs_[i].entered;
             ++i;
             if (n.kind == ContactKind::Trigger)
-                stays_.push_back(MakeEvent(n, ContactPhase::Stay));
+                stays_.push_back(static_cast<std::uint32_t>(at));  // made into events below
             continue;
         }
         n.seq = nextSeq_++;
@@ -1111,14 +1559,25 @@ void PhysicsState::BuildEvents() {
         exits_.push_back(MakeEvent(pairs_[i++], ContactPhase::Exit));
     for (ContactPair& n : next_)
         n.contact = nullptr;
+    // Each collider counts the pairs that name it, so leaving with none costs nothing.
+    for (const ContactPair& p : pairs_) {
+        --p.a->pairCount_;
+        --p.b->pairCount_;
+    }
+    for (const ContactPair& n : next_) {
+        ++n.a->pairCount_;
+        ++n.b->pairCount_;
+    }
     pairs_.swap(next_);
 
-    auto bySeq = [](const ContactEvent& x, const ContactEvent& y) { return x.seq < y.seq; };
-    std::sort(exits_.begin(), exits_.end(), bySeq);
-    std::sort(stays_.begin(), stays_.end(), bySeq);
+    std::sort(exits_.begin(), exits_.end(),
+              [](const ContactEvent& x, const ContactEvent& y) { return x.seq < y.seq; });
+    std::sort(stays_.begin(), stays_.end(),
+              [this](std::uint32_t x, std::uint32_t y) { return pairs_[x].seq < pairs_[y].seq; });
     events_.insert(events_.end(), exits_.begin(), exits_.end());
     events_.insert(events_.end(), enters_.begin(), enters_.end());
-    events_.insert(events_.end(), stays_.begin(), stays_.end());
+    for (std::uint32_t k : stays_)
+        events_.push_back(MakeEvent(pairs_[k], ContactPhase::Stay));
 }
 
 ContactPair* PhysicsState::FindPair(const ContactEvent& e) {
@@ -1133,10 +1592,18 @@ ContactPair* PhysicsState::FindPair(const ContactEvent& e) {
 }
 
 void PhysicsState::LeavePairs(Collider2D& c) {
+    if (c.pairCount_ == 0)
+        return;
     for (const ContactPair& p : pairs_)
         if ((p.a == &c || p.b == &c) && p.entered)
             events_.push_back(MakeEvent(p, ContactPhase::Exit));
-    std::erase_if(pairs_, [&](const ContactPair& p) { return p.a == &c || p.b == &c; });
+    std::erase_if(pairs_, [&](const ContactPair& p) {
+        if (p.a != &c && p.b != &c)
+            return false;
+        --p.a->pairCount_;
+        --p.b->pairCount_;
+        return true;
+    });
 }
 
 void PhysicsState::Dispatch() {
@@ -1158,6 +1625,10 @@ void PhysicsState::Dispatch() {
 }
 
 void PhysicsState::Process(const ContactEvent& e) {
+    // A stay changes nothing but what its receivers do: with none on either side, it is done.
+    if (e.phase == ContactPhase::Stay && !MayReceive(e, true, kHookTriggerStay) &&
+        !MayReceive(e, false, kHookTriggerStay))
+        return;
     if (e.phase != ContactPhase::Exit) {
         // Gating is read at delivery: a handler earlier in this pass may have ended the pair.
         ContactPair* p = FindPair(e);
@@ -1179,6 +1650,13 @@ void PhysicsState::Process(const ContactEvent& e) {
     DeliverSide(e, false);
 }
 
+bool PhysicsState::MayReceive(const ContactEvent& e, bool sideA, std::uint8_t hook) {
+    const Collider2D& self = sideA ? *e.a : *e.b;
+    const Rigidbody2D* body = sideA ? e.rigidbodyA : e.rigidbodyB;
+    return (self.GetSceneObject().HookMasks() & hook) ||
+           (body && (body->GetSceneObject().HookMasks() & hook));
+}
+
 void PhysicsState::DeliverSide(const ContactEvent& e, bool selfIsA) {
     Collider2D& self = selfIsA ? *e.a : *e.b;
     Collider2D& other = selfIsA ? *e.b : *e.a;
@@ -1189,14 +1667,28 @@ void PhysicsState::DeliverSide(const ContactEvent& e, bool selfIsA) {
     if (otherBody && !IsAlive(otherBody))
         otherBody = nullptr;
 
-    // A snapshot: handlers may add components or destroy their object.
+    // A snapshot: handlers may add components or destroy their object. Components whose class
+    // leaves this hook as it is would do nothing with it.
+    std::uint8_t hook = 0;
+    if (e.kind == ContactKind::Trigger)
+        hook = e.phase == ContactPhase::Enter  ? kHookTriggerEnter
+               : e.phase == ContactPhase::Stay ? kHookTriggerStay
+                                               : kHookTriggerExit;
+    else if (e.phase != ContactPhase::Stay)
+        hook = e.phase == ContactPhase::Enter ? kHookCollisionEnter : kHookCollisionExit;
+    if (!MayReceive(e, selfIsA, hook))
+        return;
     receivers_.clear();
     const SceneObject& object = self.GetSceneObject();
     for (Component* c : object.Components())
-        receivers_.push_back(c);
+        if (c->HookMask() & hook)
+            receivers_.push_back(c);
     if (selfBody && &selfBody->GetSceneObject() != &object)
         for (Component* c : selfBody->GetSceneObject().Components())
-            receivers_.push_back(c);
+            if (c->HookMask() & hook)
+                receivers_.push_back(c);
+    if (receivers_.empty())
+        return;
 
     Collision2D collision;
     if (e.kind == ContactKind::Collision) {
@@ -1287,39 +1779,63 @@ int PhysicsState::RaycastAll(Vec2 origin, Vec2 direction, float distance,
         }
     } hits{out, 0, layerMask, ToB2(origin)};
 
-    // Shapes that hold the origin: Box2D's ray cast skips them.
-    struct Inside final : b2QueryCallback {
-        Hits* hits;
-        Vec2 normal;
-        bool ReportFixture(b2Fixture* fixture) override {
-            if (Collider2D* c = hits->Accept(fixture); c && fixture->TestPoint(hits->origin))
-                hits->Add(*c, FromB2(hits->origin), normal, 0, 0);
-            return true;
-        }
-    } inside;
-    inside.hits = &hits;
-    inside.normal = -d;
-    b2AABB box;
-    box.lowerBound = hits.origin - b2Vec2(1e-4f, 1e-4f);
-    box.upperBound = hits.origin + b2Vec2(1e-4f, 1e-4f);
-    world_.QueryAABB(&inside, box);
-
-    if (distance > 0) {
-        struct Ray final : b2RayCastCallback {
+    if (distance == 0) {
+        // Only the shapes that hold the origin.
+        struct Inside final : b2QueryCallback {
             Hits* hits;
-            float distance;
-            float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
-                                float fraction) override {
-                Collider2D* c = hits->Accept(fixture);
-                if (c && !fixture->TestPoint(hits->origin))
-                    hits->Add(*c, FromB2(point), FromB2(normal), fraction * distance, fraction);
-                return 1.0f;  // every hit, unclipped
+            Vec2 normal;
+            bool ReportFixture(b2Fixture* fixture) override {
+                if (Collider2D* c = hits->Accept(fixture); c && fixture->TestPoint(hits->origin))
+                    hits->Add(*c, FromB2(hits->origin), normal, 0, 0);
+                return true;
             }
-        } ray;
-        ray.hits = &hits;
-        ray.distance = distance;
-        world_.RayCast(&ray, hits.origin, ToB2(origin + d * distance));
+        } inside;
+        inside.hits = &hits;
+        inside.normal = -d;
+        b2AABB box;
+        box.lowerBound = hits.origin - b2Vec2(1e-4f, 1e-4f);
+        box.upperBound = hits.origin + b2Vec2(1e-4f, 1e-4f);
+        world_.QueryAABB(&inside, box);
+        return hits.count;
     }
+
+    // One walk of Box2D's tree along the ray finds both: every box holding the origin meets the
+    // ray. A shape that holds the origin is a hit at distance 0 (Box2D's own ray test skips
+    // it); the rest are cast against as Box2D's world ray cast does.
+    struct Ray {
+        Hits* hits;
+        const b2BroadPhase* broadPhase;
+        Vec2 insideNormal;
+        float distance;
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            const auto* proxy =
+                static_cast<const b2FixtureProxy*>(broadPhase->GetUserData(proxyId));
+            b2Fixture* fixture = proxy->fixture;
+            Collider2D* c = hits->Accept(fixture);
+            if (!c)
+                return input.maxFraction;
+            if (fixture->TestPoint(hits->origin)) {
+                hits->Add(*c, FromB2(hits->origin), insideNormal, 0, 0);
+                return input.maxFraction;
+            }
+            b2RayCastOutput output;
+            if (fixture->RayCast(&output, input, proxy->childIndex)) {
+                const float fraction = output.fraction;
+                const b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+                hits->Add(*c, FromB2(point), FromB2(output.normal), fraction * distance, fraction);
+            }
+            return input.maxFraction;  // every hit, unclipped
+        }
+    } ray;
+    ray.hits = &hits;
+    ray.broadPhase = &world_.GetContactManager().m_broadPhase;
+    ray.insideNormal = -d;
+    ray.distance = distance;
+    b2RayCastInput input;
+    input.p1 = hits.origin;
+    input.p2 = ToB2(origin + d * distance);
+    input.maxFraction = 1.0f;
+    world_.GetContactManager().m_broadPhase.RayCast(&ray, input);
     return hits.count;
 }
 
@@ -1336,7 +1852,7 @@ int PhysicsState::OverlapSphere(Vec3 center, float radius, std::uint32_t layerMa
     };
     int count = 0;
     for (QueryCollider* q : queries_) {
-        if (!IsAlive(q) || ((layerMask >> (q->GetSceneObject().Layer() & 31)) & 1u) == 0)
+        if (!q || !IsAlive(q) || ((layerMask >> (q->GetSceneObject().Layer() & 31)) & 1u) == 0)
             continue;
         if (q->DistanceTo(center) <= radius)
             count = InsertBounded(out, count, q, less);

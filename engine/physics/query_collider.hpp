@@ -33,6 +33,7 @@ public:
 private:
     friend class detail::PhysicsState;
     detail::PhysicsState* state_ = nullptr;
+    std::uint32_t slot_ = 0xFFFFFFFFu;  // in the physics state's list
 };
 
 }  // namespace eng

@@ -90,7 +90,12 @@ private:
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool started_ = false;
     bool startQueued_ = false;
-    std::uint8_t hooks_ = 0;  // which per-frame hooks the class overrides
+    std::uint8_t hooks_ = 0;  // which per-frame and contact hooks the class overrides
+
+public:
+    /// Which hooks of detail::HookBits its class overrides: systems skip the others, whose
+    /// calls would do nothing.
+    std::uint8_t HookMask() const { return hooks_; }
 };
 
 namespace detail {
@@ -119,33 +124,38 @@ enum HookBits : std::uint8_t {
     kHookFixedUpdate = 1,
     kHookUpdate = 2,
     kHookLateUpdate = 4,
+    kHookTriggerEnter = 8,
+    kHookTriggerStay = 16,
+    kHookTriggerExit = 32,
+    kHookCollisionEnter = 64,
+    kHookCollisionExit = 128,
 };
 
-// Whether T overrides a per-frame hook, read from the type of &T::Hook: it names Component's
-// own function unless some class between overrides it. When that cannot be read (overloads,
-// private overrides) assume it does; a needless entry in an update list costs one call.
+// Whether T overrides a hook, read from the type of &T::Hook: it names Component's own function
+// unless some class between overrides it. When that cannot be read (overloads, private
+// overrides) assume it does; a needless entry in an update list costs one call.
 template <class T>
 constexpr std::uint8_t HookMaskOf() {
-    using Base = void (Component::*)();
+    using Frame = void (Component::*)();
+    using Trigger = void (Component::*)(Collider2D&);
+    using Collision = void (Component::*)(const Collision2D&);
     std::uint8_t mask = 0;
-    if constexpr (requires { &T::FixedUpdate; }) {
-        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Base>)
-            mask |= kHookFixedUpdate;
-    } else {
-        mask |= kHookFixedUpdate;
+#define ENG_HOOK_BIT(hook, type, bit)                            \
+    if constexpr (requires { &T::hook; }) {                      \
+        if constexpr (!std::is_same_v<decltype(&T::hook), type>) \
+            mask |= bit;                                         \
+    } else {                                                     \
+        mask |= bit;                                             \
     }
-    if constexpr (requires { &T::Update; }) {
-        if constexpr (!std::is_same_v<decltype(&T::Update), Base>)
-            mask |= kHookUpdate;
-    } else {
-        mask |= kHookUpdate;
-    }
-    if constexpr (requires { &T::LateUpdate; }) {
-        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Base>)
-            mask |= kHookLateUpdate;
-    } else {
-        mask |= kHookLateUpdate;
-    }
+    ENG_HOOK_BIT(FixedUpdate, Frame, kHookFixedUpdate)
+    ENG_HOOK_BIT(Update, Frame, kHookUpdate)
+    ENG_HOOK_BIT(LateUpdate, Frame, kHookLateUpdate)
+    ENG_HOOK_BIT(OnTriggerEnter2D, Trigger, kHookTriggerEnter)
+    ENG_HOOK_BIT(OnTriggerStay2D, Trigger, kHookTriggerStay)
+    ENG_HOOK_BIT(OnTriggerExit2D, Trigger, kHookTriggerExit)
+    ENG_HOOK_BIT(OnCollisionEnter2D, Collision, kHookCollisionEnter)
+    ENG_HOOK_BIT(OnCollisionExit2D, Collision, kHookCollisionExit)
+#undef ENG_HOOK_BIT
     return mask;
 }
 

@@ -174,6 +174,7 @@ Component& EngineState::Attach(SceneObject& object, std::unique_ptr<Component> c
     Component& c = *component;
     c.object_ = &object;
     c.hooks_ = hooks;
+    object.hookMasks_ |= hooks;
     Register(std::unique_ptr<Object>(component.release()));
     components.push_back(&c);
     object.components_.push_back(&c);
@@ -316,14 +317,19 @@ void EngineState::SetParent(Transform& child, Transform* parent, bool worldPosit
     const Quat rotationBefore = child.Rotation();
     const bool wasSuspended = Suspended(o);
 
-    if (child.parent_)
+    // Watches below move with the subtree.
+    const int watched = child.watchedBelow_;
+    if (child.parent_) {
+        child.parent_->AddWatched(-watched);
         EraseOne(child.parent_->children_, &child);
-    else
+    } else {
         EraseOne(o.scene_->roots_, &o);
+    }
 
     if (parent) {
         child.parent_ = parent;
         parent->children_.push_back(&child);
+        parent->AddWatched(watched);
         if (parent->GetSceneObject().scene_ != o.scene_)
             MoveSubtreeToScene(o, *parent->GetSceneObject().scene_);
     } else {

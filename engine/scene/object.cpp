@@ -14,10 +14,6 @@ namespace eng {
 
 Object::~Object() = default;
 
-bool IsAlive(const Object* object) {
-    return object && !object->handle_.IsNull() && object->life_ == detail::LifeState::Alive;
-}
-
 namespace detail {
 
 Object* Resolve(ObjectHandle handle) {

@@ -57,7 +57,9 @@ private:
 
 /// False for null, for objects whose destruction was requested, and for objects that were
 /// never registered with an engine. Only for pointers known to be valid memory this frame.
-bool IsAlive(const Object* object);
+inline bool IsAlive(const Object* object) {
+    return object && !object->handle_.IsNull() && object->life_ == detail::LifeState::Alive;
+}
 
 namespace detail {
 

@@ -43,6 +43,9 @@ public:
     /// Every component in the order added, the Transform first; may include components whose
     /// destruction is pending.
     std::span<Component* const> Components() const { return components_; }
+    /// Every hook (detail::HookBits) that some component added to it overrides, those gone
+    /// included: a system finds here at once that no component takes a hook.
+    std::uint8_t HookMasks() const { return hookMasks_; }
 
     /// First live component that is a T (any polymorphic type: a class or an interface).
     template <class T>
@@ -83,6 +86,7 @@ private:
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<Component*> components_;
+    std::uint8_t hookMasks_ = 0;
 };
 
 template <class T>

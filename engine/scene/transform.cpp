@@ -115,6 +115,60 @@ Mat3 Inverse(const Mat3& a, Quat rotation) {
 
 void Transform::Touch() {
     localVersion_ = ++g_lastVersion;
+    if (watchedBelow_ != 0)
+        NotifyWatches();
+}
+
+void Transform::NotifyWatches() {
+    int own = 0;
+    for (TransformWatch* w = watches_; w; w = w->next_, ++own)
+        w->TransformTouched();
+    if (watchedBelow_ == own)
+        return;
+    for (Transform* child : children_)
+        if (child->watchedBelow_ != 0)
+            child->NotifyWatches();
+}
+
+void Transform::AddWatched(int count) {
+    for (Transform* t = this; t; t = t->parent_)
+        t->watchedBelow_ += count;
+}
+
+void Transform::Watch(TransformWatch& watch) {
+    if (watch.transform_ == this)
+        return;
+    if (watch.transform_)
+        watch.transform_->Unwatch(watch);
+    watch.transform_ = this;
+    watch.next_ = watches_;
+    watches_ = &watch;
+    AddWatched(1);
+}
+
+void Transform::Unwatch(TransformWatch& watch) {
+    if (watch.transform_ != this)
+        return;
+    for (TransformWatch** at = &watches_; *at; at = &(*at)->next_) {
+        if (*at == &watch) {
+            *at = watch.next_;
+            break;
+        }
+    }
+    watch.transform_ = nullptr;
+    watch.next_ = nullptr;
+    AddWatched(-1);
+}
+
+Transform::~Transform() {
+    // Watchers unwatch before teardown frees a transform; one that did not is left pointing at
+    // nothing rather than at freed memory.
+    for (TransformWatch* w = watches_; w;) {
+        TransformWatch* next = w->next_;
+        w->transform_ = nullptr;
+        w->next_ = nullptr;
+        w = next;
+    }
 }
 
 std::uint64_t Transform::HierarchyVersion() {
@@ -173,7 +227,8 @@ void Transform::SetLocalEulerAngles(Vec3 degrees) {
 }
 
 Vec3 Transform::Position() const {
-    return World().t;
+    // A root's world position is its local one: no matrix needed.
+    return parent_ ? World().t : localPosition_;
 }
 
 void Transform::SetPosition(Vec3 position) {
@@ -182,6 +237,8 @@ void Transform::SetPosition(Vec3 position) {
 }
 
 Quat Transform::Rotation() const {
+    if (!parent_)
+        return localRotation_;
     World();
     return worldRotation_;
 }

@@ -15,6 +15,29 @@
 
 namespace eng {
 
+class Transform;
+
+/// A watch on a transform's world pose: told, from inside the change, whenever the pose may
+/// have changed (its own, an ancestor's, or a new parent). Systems that mirror transforms
+/// (physics bodies) watch only what they mirror and visit only what moved. The callback must
+/// not change any transform. Unwatch before either the watch or the transform goes.
+class TransformWatch {
+public:
+    virtual void TransformTouched() = 0;
+    Transform* Watched() const { return transform_; }
+
+protected:
+    TransformWatch() = default;
+    virtual ~TransformWatch() = default;
+    TransformWatch(const TransformWatch&) = delete;
+    TransformWatch& operator=(const TransformWatch&) = delete;
+
+private:
+    friend class Transform;
+    Transform* transform_ = nullptr;
+    TransformWatch* next_ = nullptr;
+};
+
 class Transform final : public Component {
 public:
     Vec3 LocalPosition() const { return localPosition_; }
@@ -71,6 +94,12 @@ public:
     /// that keeps a flattened copy of a hierarchy (the interface layer) knows to make it again.
     static std::uint64_t HierarchyVersion();
 
+    /// Starts telling `watch` of this transform's changes (it watches one transform at a time).
+    void Watch(TransformWatch& watch);
+    void Unwatch(TransformWatch& watch);
+
+    ~Transform() override;
+
 private:
     friend struct detail::EngineState;
     Transform() { Touch(); }
@@ -82,6 +111,9 @@ private:
     };
 
     void Touch();
+    void NotifyWatches();
+    /// Adds to the watched count of this transform and its ancestors.
+    void AddWatched(int count);
     const Affine& World() const;
     /// After a re-parent: local values that give back this world pose.
     void ApplyWorldPose(const Affine& world, Quat worldRotation);
@@ -91,6 +123,11 @@ private:
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+
+    // Watches on this transform, and how many watches this subtree holds: a change walks down
+    // only the branches that hold some.
+    TransformWatch* watches_ = nullptr;
+    int watchedBelow_ = 0;
 
     std::uint64_t localVersion_ = 0;
     mutable std::uint64_t cachedVersion_ = 0;

@@ -291,11 +291,18 @@ public:
     using Recorder::Recorder;
 };
 
-TEST(HookMask, ReadsWhichPerFrameHooksATypeOverrides) {
+class Toucher : public Component {
+public:
+    void OnTriggerStay2D(Collider2D& /*other*/) override {}
+    void OnCollisionExit2D(const Collision2D& /*collision*/) override {}
+};
+
+TEST(HookMask, ReadsWhichPerFrameAndContactHooksATypeOverrides) {
     EXPECT_EQ(detail::HookMaskOf<OnlyStart>(), 0);
     constexpr auto all = detail::kHookFixedUpdate | detail::kHookUpdate | detail::kHookLateUpdate;
     EXPECT_EQ(detail::HookMaskOf<Recorder>(), all);
     EXPECT_EQ(detail::HookMaskOf<Derived>(), all);  // inherited overrides count
+    EXPECT_EQ(detail::HookMaskOf<Toucher>(), detail::kHookTriggerStay | detail::kHookCollisionExit);
 }
 
 }  // namespace

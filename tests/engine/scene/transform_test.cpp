@@ -158,6 +158,51 @@ TEST_F(TransformTest, VersionChangesWithOwnOrAncestorPoseOnly) {
     ExpectNear(leaf.Position(), {3, 1, 0});  // Mid kept its world place, then Other moved
 }
 
+// A watch hears exactly the changes that change Version(): its transform's, an ancestor's, a
+// new parent; and follows the watched transform when it (or a branch above it) moves.
+TEST_F(TransformTest, AWatchIsToldOfEveryChangeAboveOrAtItsTransformAndNoOther) {
+    struct Counter final : TransformWatch {
+        int touched = 0;
+        void TransformTouched() override { ++touched; }
+    };
+    Transform& root = CreateObject("Root").GetTransform();
+    Transform& mid = CreateObject("Mid", &root).GetTransform();
+    Transform& leaf = CreateObject("Leaf", &mid).GetTransform();
+    Transform& sibling = CreateObject("Sibling", &mid).GetTransform();
+    Transform& other = CreateObject("Other").GetTransform();
+    Counter watch, second;
+    leaf.Watch(watch);
+    leaf.Watch(second);
+
+    auto told = [&](auto&& act) {
+        const std::uint64_t before = leaf.Version();
+        watch.touched = 0;
+        act();
+        if (watch.Watched()) {
+            EXPECT_EQ(watch.touched > 0, leaf.Version() != before);
+        }
+        return watch.touched > 0;
+    };
+    EXPECT_TRUE(told([&] { leaf.SetLocalPosition({1, 0, 0}); }));
+    EXPECT_TRUE(told([&] { root.SetLocalScale({2, 2, 2}); }));
+    EXPECT_TRUE(told([&] { mid.SetRotation(Quat::Euler(0, 0, 30)); }));
+    EXPECT_FALSE(told([&] { sibling.SetLocalPosition({5, 0, 0}); }));
+    EXPECT_FALSE(told([&] { other.SetLocalPosition({5, 0, 0}); }));
+    EXPECT_GT(second.touched, 0);  // every watch on the transform hears
+
+    // The watched branch moves under Other: Other's changes reach it, Root's no longer do.
+    EXPECT_TRUE(told([&] { mid.SetParent(&other); }));
+    EXPECT_TRUE(told([&] { other.SetLocalPosition({0, 3, 0}); }));
+    EXPECT_FALSE(told([&] { root.SetLocalPosition({0, 3, 0}); }));
+    EXPECT_TRUE(told([&] { leaf.SetParent(nullptr); }));
+    EXPECT_FALSE(told([&] { other.SetLocalPosition({0, 4, 0}); }));
+
+    leaf.Unwatch(watch);
+    EXPECT_EQ(watch.Watched(), nullptr);
+    EXPECT_FALSE(told([&] { leaf.SetLocalPosition({7, 0, 0}); }));
+    leaf.Unwatch(second);
+}
+
 TEST_F(TransformTest, ChildrenFindAndSiblingOrder) {
     Transform& root = CreateObject("Root").GetTransform();
     Transform& a = CreateObject("A", &root).GetTransform();

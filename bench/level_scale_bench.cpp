@@ -18,13 +18,13 @@
 #include <string>
 
 #include "app/headless_runner.hpp"
+#include "core/core_game_controller.hpp"
+#include "core/level_data.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
-#include "levels/level_data.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
 #include "levels/level_object_pool.hpp"
-#include "play/core_game_controller.hpp"
 
 namespace {
 

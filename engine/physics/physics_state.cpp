@@ -95,6 +95,12 @@ Rigidbody2D* LiveRigidbody(const BodyRecord* record) {
     return record->rigidbody;
 }
 
+template <class T>
+void ReserveFor(std::vector<T>& list, std::size_t n) {
+    if (list.capacity() < n)
+        list.reserve(std::max<std::size_t>(2 * n, 16));
+}
+
 // Hits kept sorted by (distance, collider id); past capacity the farthest falls off.
 template <class T, class Less>
 int InsertBounded(std::span<T> out, int count, const T& item, Less less) {
@@ -362,6 +368,9 @@ BodyRecord& PhysicsState::NewRecord() {
     r.order = nextOrder_++;
     r.index = static_cast<std::uint32_t>(records_.size());
     records_.push_back(std::move(record));
+    // A sync's lists hold at most every body: sized as bodies come, never in a step.
+    ReserveFor(movedNow_, records_.size());
+    movedList_.Reserve(records_.size());
     return r;
 }
 
@@ -596,6 +605,10 @@ void PhysicsState::AddCollider(Collider2D& c) {
     c.nearListSlot_ = kNoSlot;
     c.nearCount_ = 0;
     colliders_.PushBack(&c);
+    // Likewise a contact pass's lists, for every collider.
+    ReserveFor(holders_, colliders_.Extent());
+    ReserveFor(direct_, colliders_.Extent());
+    ReserveFor(joiners_, colliders_.Extent());
     MarkDirty(c);
 }
 
@@ -733,6 +746,8 @@ void PhysicsState::Attach(Collider2D& c, BodyRecord* record) {
     c.record_ = record;
     ++record->colliders;
     record->attached.push_back(&c);
+    if (record->rigidbody)
+        AssignNearList(c);
     if (record->host != &c.GetSceneObject())
         offHost_.PushBack(&c);
     MarkDirty(c);
@@ -743,6 +758,7 @@ void PhysicsState::Detach(Collider2D& c) {
     if (!r)
         return;
     DropFixture(c);
+    ReleaseNearList(c);
     c.record_ = nullptr;
     std::erase(r->attached, &c);
     offHost_.Erase(c);
@@ -1392,24 +1408,16 @@ void AddOnce(std::vector<Collider2D*>& list, Collider2D& c, int& count) {
 
 void PhysicsState::KeepNearList(Collider2D& c) {
     const b2AABB shape = ShapeBox(*c.fixture_, c.fixture_->GetBody()->GetTransform(), 0);
-    NearList* list = c.nearListSlot_ != kNoSlot ? &nearLists_[c.nearListSlot_] : nullptr;
-    if (list && Inside(shape, list->box)) {
+    if (c.nearListSlot_ == kNoSlot)
+        AssignNearList(c);
+    NearList* list = &nearLists_[c.nearListSlot_];
+    if (list->live && Inside(shape, list->box)) {
         list->pass = contactPass_;
         return;
     }
-    if (!list) {
-        std::uint32_t slot;
-        if (!freeNearLists_.empty()) {
-            slot = freeNearLists_.back();
-            freeNearLists_.pop_back();
-        } else {
-            slot = static_cast<std::uint32_t>(nearLists_.size());
-            nearLists_.emplace_back();
-        }
-        list = &nearLists_[slot];
-        list->owner = &c;
-        c.nearListSlot_ = slot;
-        liveNearLists_.push_back(slot);
+    if (!list->live) {
+        list->live = true;
+        liveNearLists_.push_back(c.nearListSlot_);
     }
     for (Collider2D* other : list->near)
         --other->nearCount_;
@@ -1455,18 +1463,45 @@ void PhysicsState::JoinNearLists(Collider2D& c) {
     }
 }
 
+void PhysicsState::AssignNearList(Collider2D& c) {
+    // Made when the collider joins a body that may move, so that the step in which it starts
+    // to move allocates nothing.
+    std::uint32_t slot;
+    if (!freeNearLists_.empty()) {
+        slot = freeNearLists_.back();
+        freeNearLists_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(nearLists_.size());
+        nearLists_.emplace_back();
+        nearLists_.back().near.reserve(32);
+        liveNearLists_.reserve(nearLists_.size());
+        freeNearLists_.reserve(nearLists_.size());
+    }
+    nearLists_[slot].owner = &c;
+    c.nearListSlot_ = slot;
+}
+
+void PhysicsState::ReleaseNearList(Collider2D& c) {
+    if (c.nearListSlot_ == kNoSlot)
+        return;
+    DropNearList(c);
+    nearLists_[c.nearListSlot_].owner = nullptr;
+    freeNearLists_.push_back(c.nearListSlot_);
+    c.nearListSlot_ = kNoSlot;
+}
+
 void PhysicsState::DropNearList(Collider2D& owner) {
     if (owner.nearListSlot_ == kNoSlot)
         return;
     const std::uint32_t slot = owner.nearListSlot_;
     NearList& list = nearLists_[slot];
+    if (!list.live)
+        return;
     for (Collider2D* other : list.near)
         --other->nearCount_;
-    list.near.clear();  // keeps its memory for the next owner
-    list.owner = nullptr;
-    owner.nearListSlot_ = kNoSlot;
+    list.near.clear();  // keeps its memory
+    list.live = false;
     std::erase(liveNearLists_, slot);
-    freeNearLists_.push_back(slot);
 }
 
 void PhysicsState::DropAllNearLists() {

@@ -8,6 +8,7 @@
 
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -76,7 +77,10 @@ public:
         items_.clear();
         holes_ = 0;
     }
-    void Reserve(std::size_t n) { items_.reserve(n); }
+    void Reserve(std::size_t n) {
+        if (items_.capacity() < n)
+            items_.reserve(std::max<std::size_t>(2 * n, 16));
+    }
     bool Empty() const { return items_.size() == holes_; }
     /// Blanks included; by index, the list may grow during a walk.
     std::size_t Extent() const { return items_.size(); }
@@ -247,6 +251,8 @@ private:
     void FindTriggersNear(Collider2D& collider);
     void KeepNearList(Collider2D& collider);
     void JoinNearLists(Collider2D& collider);
+    void AssignNearList(Collider2D& collider);
+    void ReleaseNearList(Collider2D& collider);
     void DropNearList(Collider2D& owner);
     void DropAllNearLists();
     void ForgetNear(Collider2D& collider);
@@ -305,6 +311,7 @@ private:
         Collider2D* owner = nullptr;  // nullptr: free
         b2AABB box{};
         std::uint64_t pass = 0;  // the last contact pass that kept it
+        bool live = false;       // its owner is moving: the list is kept up
         std::vector<Collider2D*> near;
     };
     std::vector<NearList> nearLists_;  // by Collider2D::nearListSlot_

@@ -52,10 +52,7 @@ void TexelRange(float a, float b, int size, int& start, int& length) {
     length = end - start;
 }
 
-// Along one axis of a copy: pixels [to, to + toLength) show texels [from, from + fromLength).
-struct TexelSpan {
-    int to = 0, toLength = 0, from = 0, fromLength = 0;
-};
+using detail::TexelSpan;
 
 // Splits the pixels [c0, c1) of an edge that runs from p0 to p1 on screen and from texel
 // coordinate s0 to s1 into at most three spans, each with whole texels at both ends: a copy
@@ -115,9 +112,13 @@ SdlRenderBackend::SdlRenderBackend(SDL_Renderer* renderer, SDL_Surface* surface,
 
 SdlRenderBackend::~SdlRenderBackend() {
     text_.Clear();
-    for (auto& [id, up] : textures_)
+    DropScaled(true);
+    for (auto& [id, up] : textures_) {
         if (up.texture)
             SDL_DestroyTexture(up.texture);
+        if (up.pixels)
+            SDL_FreeSurface(up.pixels);
+    }
     SDL_DestroyRenderer(renderer_);
     if (surface_)
         SDL_FreeSurface(surface_);
@@ -236,6 +237,10 @@ const SdlRenderBackend::Uploaded* SdlRenderBackend::TextureFor(const TextureRef&
         up.width = surface->w;
         up.height = surface->h;
         up.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        // Kept in software, where scaled parts of it are made: a copy of its own, as the
+        // surface may show the texture's bytes.
+        if (surface_ && up.texture && up.opaque)
+            up.pixels = SDL_ConvertSurfaceFormat(surface, surface_->format->format, 0);
         SDL_FreeSurface(surface);
     }
     if (!up.texture)
@@ -249,6 +254,8 @@ void SdlRenderBackend::DropExpiredTextures() {
         if (it->second.source.expired()) {
             if (it->second.texture)
                 SDL_DestroyTexture(it->second.texture);
+            if (it->second.pixels)
+                SDL_FreeSurface(it->second.pixels);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -318,11 +325,10 @@ bool SdlRenderBackend::ToOutputPixels(const Box& box, SDL_Rect& pixels) const {
     return pixels.w > 0 && pixels.h > 0;
 }
 
-bool SdlRenderBackend::CopyUprightQuad(const DrawList& list, std::uint32_t first,
-                                       const Uploaded& up, const BatchKey& batch) {
+bool SdlRenderBackend::PlanUprightQuad(const DrawList& list, std::uint32_t first,
+                                       const Uploaded& up, QuadPlan& plan) const {
     Box box;
-    SDL_Color color;
-    if (!IsUprightRect(list, first, box, color))
+    if (!IsUprightRect(list, first, box, plan.color))
         return false;
     // One u on each vertical edge and one v on each horizontal one: the texture is shown
     // upright, perhaps mirrored, never turned or sheared.
@@ -344,19 +350,35 @@ bool SdlRenderBackend::CopyUprightQuad(const DrawList& list, std::uint32_t first
     if (!inside(u[0]) || !inside(u[1]) || !inside(v[0]) || !inside(v[1]))
         return false;
 
-    SDL_Rect shown;
-    if (!ToOutputPixels(box, shown))
+    plan.shows = ToOutputPixels(box, plan.shown);
+    if (!plan.shows)
         return true;  // none of it shows
+    const SDL_Rect& shown = plan.shown;
     const float tw = static_cast<float>(up.width), th = static_cast<float>(up.height);
-    TexelSpan xs[3], ys[3];
-    const int nx =
-        AxisSpans(box.x0, box.x1, u[0] * tw, u[1] * tw, shown.x, shown.x + shown.w, up.width, xs);
-    const int ny =
-        AxisSpans(box.y0, box.y1, v[0] * th, v[1] * th, shown.y, shown.y + shown.h, up.height, ys);
-    if (nx == 0 || ny == 0)
+    plan.nx = AxisSpans(box.x0, box.x1, u[0] * tw, u[1] * tw, shown.x, shown.x + shown.w, up.width,
+                        plan.xs);
+    plan.ny = AxisSpans(box.y0, box.y1, v[0] * th, v[1] * th, shown.y, shown.y + shown.h, up.height,
+                        plan.ys);
+    if (plan.nx == 0 || plan.ny == 0)
         return false;
-    const auto flip = static_cast<SDL_RendererFlip>((u[1] < u[0] ? SDL_FLIP_HORIZONTAL : 0) |
-                                                    (v[1] < v[0] ? SDL_FLIP_VERTICAL : 0));
+    plan.flip = static_cast<SDL_RendererFlip>((u[1] < u[0] ? SDL_FLIP_HORIZONTAL : 0) |
+                                              (v[1] < v[0] ? SDL_FLIP_VERTICAL : 0));
+    return true;
+}
+
+bool SdlRenderBackend::CopyUprightQuad(const DrawList& list, std::uint32_t first,
+                                       const Uploaded& up, std::uint64_t id,
+                                       const BatchKey& batch) {
+    QuadPlan plan;
+    if (!PlanUprightQuad(list, first, up, plan))
+        return false;
+    if (!plan.shows)
+        return true;
+    const SDL_Color color = plan.color;
+    const SDL_RendererFlip flip = plan.flip;
+    const int nx = plan.nx, ny = plan.ny;
+    const TexelSpan* xs = plan.xs;
+    const TexelSpan* ys = plan.ys;
 
     Flush(batch);
     SDL_SetTextureBlendMode(up.texture, batch.opaque ? SDL_BLENDMODE_NONE : ToSdl(batch.blend));
@@ -365,9 +387,16 @@ bool SdlRenderBackend::CopyUprightQuad(const DrawList& list, std::uint32_t first
     SDL_GetTextureAlphaMod(up.texture, &a);
     SDL_SetTextureColorMod(up.texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(up.texture, color.a);
+    // Untinted opaque copies that scale, unclipped, are what SDL draws from its plain stretch:
+    // the same stretch done once and kept gives the very same pixels.
+    const bool plain = up.pixels && flip == SDL_FLIP_NONE && batch.opaque && !clipped_ &&
+                       color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255;
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
             const SDL_Rect from{xs[i].from, ys[j].from, xs[i].fromLength, ys[j].fromLength};
+            const SDL_Rect at{xs[i].to, ys[j].to, xs[i].toLength, ys[j].toLength};
+            if (plain && (from.w != at.w || from.h != at.h) && CopyScaled(up, id, from, at))
+                continue;
             const SDL_FRect to{static_cast<float>(xs[i].to), static_cast<float>(ys[j].to),
                                static_cast<float>(xs[i].toLength),
                                static_cast<float>(ys[j].toLength)};
@@ -385,9 +414,10 @@ void SdlRenderBackend::Draw(const DrawList& list) {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     const SDL_Color clear = ToSdl(list.hasCamera ? list.background : Color::Black());
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, 255);
-    SDL_RenderClear(renderer_);
-    if (!list.hasCamera || w <= 0 || h <= 0)
+    if (!list.hasCamera || w <= 0 || h <= 0) {
+        SDL_RenderClear(renderer_);
         return;
+    }
     outputWidth_ = w;
     outputHeight_ = h;
 
@@ -399,6 +429,9 @@ void SdlRenderBackend::Draw(const DrawList& list) {
         const DrawVertex& v = list.vertices[i];
         vertices_[i] = {ToPixels(v.position), ToSdl(v.color), {v.uv.x, v.uv.y}};
     }
+    // A background of opaque tiles hides the clear colour everywhere: no need to fill first.
+    if (!OpaqueCopiesCover(list))
+        SDL_RenderClear(renderer_);
 
     BatchKey batch;
     int clip = -1;
@@ -411,6 +444,12 @@ void SdlRenderBackend::Draw(const DrawList& list) {
         if (c.text >= 0) {
             Flush(batch);
             DrawText(list, list.texts[static_cast<std::size_t>(c.text)]);
+            continue;
+        }
+        // Nothing of it shows: SDL would only look at its triangles. The batch ends here, as
+        // SDL may draw two triangles next to each other in a call as one rectangle.
+        if (OffOutput(list, c)) {
+            Flush(batch);
             continue;
         }
         BatchKey key;
@@ -443,7 +482,7 @@ void SdlRenderBackend::Draw(const DrawList& list) {
         if (key.texture) {
             // Quad by quad: upright ones are copied, which software does far faster.
             for (; i + 6 <= end; i += 6) {
-                if (CopyUprightQuad(list, i, *up, batch))
+                if (CopyUprightQuad(list, i, *up, c.texture->Id(), batch))
                     continue;
                 for (std::uint32_t k = i; k < i + 6; ++k)
                     batch_.push_back(static_cast<int>(list.indices[k]));
@@ -458,12 +497,171 @@ void SdlRenderBackend::Draw(const DrawList& list) {
 
     if (frame_ % kSweepEvery == 0) {
         text_.Evict(frame_, kTextKeepFrames);
+        DropScaled(false);
         DropExpiredTextures();
     }
 }
 
+bool SdlRenderBackend::CopyScaled(const Uploaded& up, std::uint64_t id, const SDL_Rect& from,
+                                  const SDL_Rect& to) {
+    const ScaledKey key{id, from.x, from.y, from.w, from.h, to.w, to.h};
+    std::size_t hash = std::hash<std::uint64_t>{}(id);
+    for (int v : {from.x, from.y, from.w, from.h, to.w, to.h})
+        hash = hash * 1000003u ^ static_cast<std::size_t>(v);
+    // Among a few slots: this part's, else an empty one, else the one unused longest.
+    Scaled* slot = nullptr;
+    Scaled* victim = nullptr;
+    for (std::size_t probe = 0; probe < 8 && !slot; ++probe) {
+        Scaled& s = scaled_[(hash + probe) % kScaledSlots];
+        if (s.key == key)
+            slot = &s;
+        else if (!victim || (victim->key.texture != 0 &&
+                             (s.key.texture == 0 || s.lastFrame < victim->lastFrame)))
+            victim = &s;
+    }
+    if (!slot) {
+        if (victim->key.texture != 0 && victim->lastFrame + 1 >= frame_)
+            return false;  // the slots here are all in use
+        if (victim->texture) {
+            SDL_DestroyTexture(victim->texture);
+            scaledPixels_ -= static_cast<long>(victim->key.width) * victim->key.height;
+        }
+        *victim = Scaled{key, nullptr, 0, 0};
+        slot = victim;
+    }
+    if (slot->lastFrame != frame_) {
+        slot->streak = slot->lastFrame + 1 == frame_ ? slot->streak + 1 : 1;
+        slot->lastFrame = frame_;
+    }
+    const long pixels = static_cast<long>(to.w) * to.h;
+    if (!slot->texture) {
+        // Made for parts that come back, within a few screens' worth of pixels.
+        if (slot->streak < 2 || scaledPixels_ + pixels > 4L * outputWidth_ * outputHeight_)
+            return false;
+        SDL_Surface* scaled =
+            SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, surface_->format->format);
+        if (!scaled)
+            return false;
+        SDL_SetSurfaceBlendMode(up.pixels, SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceColorMod(up.pixels, 255, 255, 255);
+        SDL_SetSurfaceAlphaMod(up.pixels, 255);
+        SDL_Rect source = from;
+        SDL_Rect whole{0, 0, to.w, to.h};
+        if (SDL_BlitScaled(up.pixels, &source, scaled, &whole) == 0)
+            slot->texture = SDL_CreateTextureFromSurface(renderer_, scaled);
+        SDL_FreeSurface(scaled);
+        if (!slot->texture)
+            return false;
+        SDL_SetTextureBlendMode(slot->texture, SDL_BLENDMODE_NONE);
+        scaledPixels_ += pixels;
+    }
+    if (SDL_RenderCopy(renderer_, slot->texture, nullptr, &to) != 0)
+        Log::Error("Drawing failed: {}", SDL_GetError());
+    return true;
+}
+
+void SdlRenderBackend::DropScaled(bool all) {
+    for (Scaled& s : scaled_) {
+        if (s.key.texture == 0 || (!all && s.lastFrame + kTextKeepFrames > frame_))
+            continue;
+        if (s.texture)
+            SDL_DestroyTexture(s.texture);
+        s = Scaled{};
+    }
+    if (all)
+        scaledPixels_ = 0;
+    else {
+        scaledPixels_ = 0;
+        for (const Scaled& s : scaled_)
+            if (s.texture)
+                scaledPixels_ += static_cast<long>(s.key.width) * s.key.height;
+    }
+}
+
+bool SdlRenderBackend::OffOutput(const DrawList& list, const DrawCommand& c) const {
+    if (c.indexCount == 0)
+        return false;
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (std::uint32_t i = c.firstIndex, end = c.firstIndex + c.indexCount; i < end; ++i) {
+        const SDL_FPoint p = vertices_[list.indices[i]].position;
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    // A pixel's margin for SDL's rounding of the corners.
+    const float w = static_cast<float>(outputWidth_), h = static_cast<float>(outputHeight_);
+    return x1 < -1 || y1 < -1 || x0 > w + 1 || y0 > h + 1;
+}
+
+bool SdlRenderBackend::OpaqueCopiesCover(const DrawList& list) {
+    // The pixels every unclipped opaque copy and fill will set, whatever was there before.
+    constexpr std::size_t kMaxRects = 256;
+    cover_.clear();
+    for (const DrawCommand& c : list.commands) {
+        if (c.text >= 0 || c.clip >= 0 || c.blend != BlendMode::Alpha || c.indexCount % 6 != 0)
+            continue;
+        const Uploaded* up = c.texture ? TextureFor(c.texture) : nullptr;
+        if (c.texture && (!up || !up->texture || !up->opaque))
+            continue;
+        bool opaque = true;
+        for (std::uint32_t i = c.firstIndex; opaque && i < c.firstIndex + c.indexCount; ++i)
+            opaque = vertices_[list.indices[i]].color.a == 255;
+        if (!opaque)
+            continue;
+        if (!up) {
+            Box box;
+            SDL_Color color;
+            SDL_Rect pixels;
+            if (c.indexCount == 6 && IsUprightRect(list, c.firstIndex, box, color) &&
+                ToOutputPixels(box, pixels))
+                cover_.push_back(pixels);
+            continue;
+        }
+        for (std::uint32_t i = c.firstIndex; i + 6 <= c.firstIndex + c.indexCount; i += 6) {
+            QuadPlan plan;
+            if (PlanUprightQuad(list, i, *up, plan) && plan.shows)
+                cover_.push_back(plan.shown);
+        }
+        if (cover_.size() > kMaxRects)
+            return false;
+    }
+    if (cover_.empty())
+        return false;
+    // Band by band between the rectangles' top and bottom edges, the spans must close up.
+    bands_.clear();
+    bands_.push_back(0);
+    bands_.push_back(outputHeight_);
+    for (const SDL_Rect& r : cover_) {
+        bands_.push_back(r.y);
+        bands_.push_back(r.y + r.h);
+    }
+    std::sort(bands_.begin(), bands_.end());
+    bands_.erase(std::unique(bands_.begin(), bands_.end()), bands_.end());
+    for (std::size_t b = 0; b + 1 < bands_.size(); ++b) {
+        const int top = bands_[b], bottom = bands_[b + 1];
+        if (top < 0 || bottom > outputHeight_)
+            continue;
+        spans_.clear();
+        for (const SDL_Rect& r : cover_)
+            if (r.y <= top && r.y + r.h >= bottom)
+                spans_.push_back({r.x, r.x + r.w});
+        std::sort(spans_.begin(), spans_.end());
+        int reach = 0;
+        for (const auto& [from, to] : spans_) {
+            if (from > reach)
+                return false;
+            reach = std::max(reach, to);
+        }
+        if (reach < outputWidth_)
+            return false;
+    }
+    return true;
+}
+
 void SdlRenderBackend::SetClip(const DrawList& list, int clip) {
-    if (clip < 0 || static_cast<std::size_t>(clip) >= list.clips.size()) {
+    clipped_ = clip >= 0 && static_cast<std::size_t>(clip) < list.clips.size();
+    if (!clipped_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }

@@ -392,3 +392,45 @@ TEST_F(UprightQuad, TilesMeetingEdgeToEdgeLeaveNoGap) {
 }
 
 }  // namespace
+
+// A background of opaque tiles scaled to the output, drawn frame after frame as it scrolls and
+// rests: the scaled parts kept from earlier frames, the fill skipped under full cover and the
+// shapes left out off the output must give exactly the pixels a first draw gives.
+TEST_F(UprightQuad, ABackgroundDrawnFrameAfterFrameShowsWhatAFirstDrawShows) {
+    const TextureRef tile = Cells(4, 16);  // 64 x 64 texels, drawn 23.7 pixels wide
+    const TextureRef flat = Solid(1, {0xff8040ff});
+    auto scene = [&](float shift, bool gap) {
+        Reset();
+        Begin(tile);
+        for (int row = -1; row < 4; ++row)
+            for (int column = -1; column < 5; ++column) {
+                const float x = static_cast<float>(column) * 23.7f + shift;
+                const float y = static_cast<float>(row) * 23.7f + shift * 0.5f;
+                // With a gap, the tiles stop a pixel short of the right edge.
+                const float right = gap ? std::min(x + 23.7f, kWidth - 1.0f) : x + 23.7f;
+                if (right > x)
+                    Quad({x, y, right, y + 23.7f}, Upright({0, 0}, {(right - x) / 23.7f, 1}),
+                         Color::White());
+            }
+        Begin(flat);  // on the output, then off it
+        Quad({30.5f, 20.5f, 50.5f, 40.5f}, Upright({0, 0}, {1, 1}), {1, 1, 1, 0.5f});
+        Begin(nullptr);
+        Quad({-80, -60, -20, -10}, Upright({0, 0}, {1, 1}), {0, 1, 0, 1});
+    };
+    // Resting (the same frame again and again), then moving, then resting elsewhere.
+    const float shifts[] = {0, 0, 0, 0, 0.4f, 1.3f, 2, 2, 2, 2, 7.25f, 7.25f, 7.25f};
+    for (const bool gap : {false, true}) {
+        for (float shift : shifts) {
+            SCOPED_TRACE((gap ? "with a gap, shift " : "shift ") + std::to_string(shift));
+            scene(shift, gap);
+            const Bitmap kept = Draw();
+            auto fresh = SdlRenderBackend::CreateSoftware(kWidth, kHeight);
+            fresh->Draw(list_);
+            const Bitmap first = fresh->ReadPixels();
+            ASSERT_EQ(kept.rgba, first.rgba);
+            // The clear colour shows only in the gap.
+            EXPECT_EQ(IsBackground(kept.At(kWidth - 1, 30)), gap);
+            EXPECT_FALSE(IsBackground(kept.At(kWidth - 2, 30)));
+        }
+    }
+}

@@ -47,6 +47,10 @@ void VectorTextForm::Read(const Json& json, eng::Vec3& out) {
     out = VindleUtils::GetFromString(eng::JsonAs<std::string>(json));
 }
 
+void VectorTextForm::ReadText(eng::JsonCursor& cursor, eng::Vec3& out) {
+    out = VindleUtils::GetFromString(cursor.String());
+}
+
 Json ChunkDifficultyTableForm::Write(const std::vector<ChunkManifestEntry>& table) {
     Json json = Json::object();
     for (const auto& entry : table)
@@ -67,7 +71,7 @@ void ChunkDifficultyTableForm::Read(const Json& json, std::vector<ChunkManifestE
 }
 
 LevelData ReadLevelData(std::string_view json, std::string_view source) {
-    return eng::ReadJsonText<LevelData>(json, source);
+    return eng::ReadJsonTextDirect<LevelData>(json, source);
 }
 
 std::string WriteLevelData(const LevelData& data, bool indented) {
@@ -75,7 +79,7 @@ std::string WriteLevelData(const LevelData& data, bool indented) {
 }
 
 LevelListData ReadLevelListData(std::string_view json, std::string_view source) {
-    return eng::ReadJsonText<LevelListData>(json, source);
+    return eng::ReadJsonTextDirect<LevelListData>(json, source);
 }
 
 std::string WriteLevelListData(const LevelListData& data, bool indented) {

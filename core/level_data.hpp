@@ -84,6 +84,7 @@ namespace vindle {
 struct VectorTextForm {
     static eng::Json Write(eng::Vec3 value);
     static void Read(const eng::Json& json, eng::Vec3& out);
+    static void ReadText(eng::JsonCursor& cursor, eng::Vec3& out);
 };
 
 /// VectorTextForm with each part within +-Bound::kLimit (AuthoredLimits).
@@ -91,7 +92,16 @@ template <class Bound>
 struct BoundedVectorTextForm : VectorTextForm {
     static void Read(const eng::Json& json, eng::Vec3& out) {
         VectorTextForm::Read(json, out);
-        for (float part : {out.x, out.y, out.z})
+        CheckParts(out);
+    }
+    static void ReadText(eng::JsonCursor& cursor, eng::Vec3& out) {
+        VectorTextForm::ReadText(cursor, out);
+        CheckParts(out);
+    }
+
+private:
+    static void CheckParts(eng::Vec3 value) {
+        for (float part : {value.x, value.y, value.z})
             eng::CheckRange(part, -Bound::kLimit, Bound::kLimit);
     }
 };

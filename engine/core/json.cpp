@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace eng {
@@ -71,6 +72,45 @@ std::string FormatInt(int value) {
     return std::string(buffer.data(), result.ptr);
 }
 
+namespace {
+
+// Short plain decimals ("-4.5", "131.125"), the numbers level files are made of, without the
+// general parser: up to 15 digits are exact in a double, as is a power of ten up to 1e15, so
+// the quotient is the nearest double, and rounding that to a float gives the nearest float
+// (a double holds more than twice a float's digits, which makes the second rounding harmless).
+std::optional<float> ParseShortDecimal(std::string_view text) {
+    constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t at = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++at;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    const std::size_t start = at;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15)
+                return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point && at > start) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || (point && decimals == 0))
+        return std::nullopt;
+    const float value = static_cast<float>(static_cast<double>(digits) / kPowersOfTen[decimals]);
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<float> ParseFloat(std::string_view text) {
     text = detail::TrimNumberText(text);
     if (!text.empty() && text.front() == '+') {
@@ -78,6 +118,8 @@ std::optional<float> ParseFloat(std::string_view text) {
         if (!text.empty() && (text.front() == '+' || text.front() == '-'))
             return std::nullopt;
     }
+    if (const std::optional<float> plain = ParseShortDecimal(text))
+        return plain;
     float value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
@@ -93,12 +135,16 @@ std::optional<int> ParseInt(std::string_view text) {
 namespace detail {
 
 std::string_view TrimNumberText(std::string_view text) {
-    constexpr std::string_view kSpace = " \t\n\v\f\r";
-    auto first = text.find_first_not_of(kSpace);
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(kSpace);
-    return text.substr(first, last - first + 1);
+    const auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    };
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && space(text[first]))
+        ++first;
+    while (last > first && space(text[last - 1]))
+        --last;
+    return text.substr(first, last - first);
 }
 
 void ThrowWrongType(std::string_view expected, const Json& found) {

@@ -26,9 +26,13 @@
 // A form is a type with `static Json Write(const V&)` and `static void Read(const Json&, V&)`.
 // The default form (JsonForm) covers bool, integers, floats, text, enumerations with EnumNames,
 // records with a table, std::vector and std::optional of those, and eng::Json kept as it is.
+// A form may also read straight from text (`static void ReadText(JsonCursor&, V&)`, see
+// engine/core/json_text.hpp); a record whose forms all do reads through ReadJsonTextDirect
+// without a tree.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +42,7 @@
 #include <vector>
 
 #include "engine/core/json.hpp"
+#include "engine/core/json_text.hpp"
 
 namespace eng {
 
@@ -97,6 +102,9 @@ template <class... M>
 struct MemberTable {
     std::tuple<M...> members;
     static constexpr std::size_t kSize = sizeof...(M);
+    /// Every member's form reads straight from text.
+    static constexpr bool kReadsText =
+        (TextForm<typename M::FormType, typename M::ValueType> && ...);
 };
 
 /// The table of a record's members, in their written order.
@@ -189,6 +197,22 @@ struct ListForm {
         }
         out = std::move(list);
     }
+    template <class T>
+    static void ReadText(
+        JsonCursor& cursor, std::vector<T>& out,
+        std::size_t maxSize = static_cast<std::size_t>(-1)) requires TextForm<ElementForm, T> {
+        cursor.Expect('[');
+        std::vector<T> list;
+        if (!cursor.Take(']')) {
+            do {
+                if (list.size() == maxSize)
+                    throw JsonCursor::GiveWay{};
+                ElementForm::ReadText(cursor, list.emplace_back());
+            } while (cursor.Take(','));
+            cursor.Expect(']');
+        }
+        out = std::move(list);
+    }
 };
 
 /// A list of at most `MaxSize` elements: a longer one is refused before any element is read,
@@ -201,6 +225,11 @@ struct BoundedListForm : ListForm<ElementForm> {
             throw JsonError("a list of " + std::to_string(json.size()) +
                             " entries is longer than the limit of " + std::to_string(MaxSize));
         ListForm<ElementForm>::Read(json, out);
+    }
+    template <class T>
+    static void ReadText(JsonCursor& cursor,
+                         std::vector<T>& out) requires TextForm<ElementForm, T> {
+        ListForm<ElementForm>::ReadText(cursor, out, MaxSize);
     }
 };
 
@@ -230,6 +259,17 @@ struct OptionalForm {
         ValueForm::Read(json, value);
         out = std::move(value);
     }
+    template <class T>
+    static void ReadText(JsonCursor& cursor,
+                         std::optional<T>& out) requires TextForm<ValueForm, T> {
+        if (cursor.TakeNull()) {
+            out.reset();
+            return;
+        }
+        T value{};
+        ValueForm::ReadText(cursor, value);
+        out = std::move(value);
+    }
 };
 
 /// A record with a table, as an object.
@@ -244,6 +284,38 @@ struct RecordForm {
         ExpectObject(json);
         ReadMembers(json, record, Record::kMembers);
     }
+    // As Read does: a null member keeps the record's value. A member named twice (the tree
+    // keeps the last) or one the table does not name gives way to the tree.
+    static void ReadText(JsonCursor& cursor, Record& record) requires
+        std::remove_cvref_t<decltype(Record::kMembers)>::kReadsText {
+        static_assert(std::remove_cvref_t<decltype(Record::kMembers)>::kSize <= 64);
+        cursor.Expect('{');
+        if (cursor.Take('}'))
+            return;
+        std::uint64_t seen = 0;
+        do {
+            const std::string_view key = cursor.String();
+            cursor.Expect(':');
+            std::uint64_t bit = 1;
+            bool known = false;
+            ForEachMember(Record::kMembers, [&](const auto& member) {
+                if (known || member.name != key) {
+                    bit <<= 1;
+                    return;
+                }
+                known = true;
+                if (seen & bit)
+                    throw JsonCursor::GiveWay{};
+                seen |= bit;
+                if (!cursor.TakeNull())
+                    std::remove_cvref_t<decltype(member)>::FormType::ReadText(cursor,
+                                                                              member.Of(record));
+            });
+            if (!known)
+                throw JsonCursor::GiveWay{};
+        } while (cursor.Take(','));
+        cursor.Expect('}');
+    }
 };
 
 /// An object kept as it is, whatever it holds (null writes as null).
@@ -253,6 +325,21 @@ struct JsonObjectForm {
         ExpectObject(json);
         out = json;
     }
+    /// Objects of texts, true, false and null only; nested values give way to the tree.
+    static void ReadText(JsonCursor& cursor, Json& out) {
+        cursor.Expect('{');
+        Json object = Json::object();
+        if (!cursor.Take('}')) {
+            do {
+                std::string key(cursor.String());
+                cursor.Expect(':');
+                // As the tree does: a repeated member keeps its place and takes the last value.
+                object[std::move(key)] = cursor.Scalar();
+            } while (cursor.Take(','));
+            cursor.Expect('}');
+        }
+        out = std::move(object);
+    }
 };
 
 /// Scalars and enumerations through JsonAs (strict), anything else as nlohmann converts it.
@@ -260,6 +347,26 @@ template <class V>
 struct JsonForm {
     static Json Write(const V& value) { return Json(value); }
     static void Read(const Json& json, V& out) { out = JsonAs<V>(json); }
+    /// Flags, whole numbers, texts and enumerations by name; the rest give way to the tree.
+    static void ReadText(JsonCursor& cursor, V& out) requires(std::is_integral_v<V> ||
+                                                              std::is_same_v<V, std::string> ||
+                                                              NamedEnum<V>) {
+        if constexpr (std::is_same_v<V, bool>) {
+            out = cursor.Bool();
+        } else if constexpr (std::is_integral_v<V>) {
+            const std::int64_t value = cursor.Integer();
+            if (!std::in_range<V>(value))
+                throw JsonCursor::GiveWay{};
+            out = static_cast<V>(value);
+        } else if constexpr (std::is_same_v<V, std::string>) {
+            out = std::string(cursor.String());
+        } else {
+            const std::optional<V> value = EnumFromString<V>(cursor.String());
+            if (!value)
+                throw JsonCursor::GiveWay{};
+            out = *value;
+        }
+    }
 };
 
 template <HasMembers Record>
@@ -270,6 +377,35 @@ struct JsonForm<std::vector<T>> : ListForm<JsonForm<T>> {};
 
 template <class T>
 struct JsonForm<std::optional<T>> : OptionalForm<JsonForm<T>> {};
+
+/// A T straight from plain text (see engine/core/json_text.hpp); none when the text needs the
+/// tree reader, for what it holds or because it is not valid.
+template <class T>
+std::optional<T> ReadPlainJsonText(std::string_view text) {
+    if constexpr (TextForm<JsonForm<T>, T>) {
+        if (text.starts_with("\xEF\xBB\xBF"))
+            text.remove_prefix(3);
+        try {
+            JsonCursor cursor(text);
+            std::optional<T> value(std::in_place);
+            JsonForm<T>::ReadText(cursor, *value);
+            if (cursor.AtEnd())
+                return value;
+        } catch (...) {
+            // JsonCursor::GiveWay, or a form's own error: the tree reader says what is wrong.
+        }
+    }
+    return std::nullopt;
+}
+
+/// Reads a T as ReadJsonText does, straight from the text when it is plain, through the tree
+/// otherwise: the same record, the same errors, and quicker for files the game wrote.
+template <class T>
+T ReadJsonTextDirect(std::string_view text, std::string_view source) {
+    if (std::optional<T> value = ReadPlainJsonText<T>(text))
+        return std::move(*value);
+    return ReadJsonText<T>(text, source);
+}
 
 }  // namespace eng
 

@@ -3,7 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/core/scoped_locale.hpp"
 
@@ -160,6 +167,31 @@ TEST(LevelData, RoundTripKeepsEveryMember) {
         LevelData back = ReadLevelData(text);
         ExpectSameLevel(back, level);
         EXPECT_EQ(WriteLevelData(back, indented), text);
+    }
+}
+
+// Level files are read straight into their records when they are as the game writes them: the
+// written levels and every shipped level and chunk take that way, and give what the tree gives.
+TEST(LevelData, FilesTheGameWroteReadWithoutTheTree) {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (bool indented : {false, true})
+        files.emplace_back(indented ? "indented" : "one line",
+                           WriteLevelData(FullLevel(), indented));
+    const auto assets = std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "assets";
+    for (const char* folder : {"Levels", "Chunks"})
+        for (const auto& entry : std::filesystem::directory_iterator(assets / folder))
+            if (const std::string file = entry.path().filename().string();
+                file.starts_with("Level_") || file.starts_with("Chunk_"))
+                files.emplace_back(
+                    entry.path().string(),
+                    (std::stringstream() << std::ifstream(entry.path()).rdbuf()).str());
+    ASSERT_GT(files.size(), 10u);
+    for (const auto& [name, text] : files) {
+        SCOPED_TRACE(name);
+        const std::optional<LevelData> plain = eng::ReadPlainJsonText<LevelData>(text);
+        ASSERT_TRUE(plain);
+        EXPECT_EQ(WriteLevelData(*plain, false),
+                  WriteLevelData(eng::ReadJsonText<LevelData>(text, name), false));
     }
 }
 

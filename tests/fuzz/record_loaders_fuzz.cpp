@@ -1,6 +1,7 @@
 // Feeds any bytes to the record loaders: the stored player and settings records, the local
-// copy's merge, the cloud merge and blob decoding, and the time stamp reader. Besides not
-// crashing, whatever loads must write a text that loads back to the same text.
+// copy's merge, the cloud merge and blob decoding, the time stamp reader and the level file
+// reader. Besides not crashing, whatever loads must write a text that loads back to the same
+// text, and a level file must read the same straight from its text as through the tree.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/level_data.hpp"
 #include "engine/core/log.hpp"
 #include "persistence/date_time_offset.hpp"
 #include "persistence/local_save.hpp"
@@ -96,6 +98,24 @@ void FuzzTimeStamp(std::string_view text) {
         Fail("a time stamp reads back different");
 }
 
+// The written level, or the error's text.
+template <class Read>
+std::string LevelOutcome(Read read) {
+    try {
+        return WriteLevelData(read(), false);
+    } catch (const eng::JsonError& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+void FuzzLevelFile(std::string_view text) {
+    const std::string direct = LevelOutcome([&] { return ReadLevelData(text, "fuzz"); });
+    const std::string tree =
+        LevelOutcome([&] { return eng::ReadJsonText<LevelData>(text, "fuzz"); });
+    if (direct != tree)
+        Fail("a level file reads differently straight from its text");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -111,5 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto settings = Load<VindleSettingsData>(text))
         CheckRoundTrip(*settings);
     FuzzTimeStamp(text);
+    FuzzLevelFile(text);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +133,119 @@ TEST(JsonMembers, DefaultsAndColumnsBelongToTheOwner) {
             summed.push_back(member.name);
     });
     EXPECT_EQ(summed, (std::vector<std::string_view>{"Steps"}));
+}
+
+// --- reading straight from text ---------------------------------------------------------------
+
+struct Mark {
+    std::optional<Shade> shade;
+    int height = 0;
+
+    static constexpr auto kMembers =
+        eng::Members(eng::Member("Shade", &Mark::shade), eng::Member("Height", &Mark::height));
+};
+
+// Every form that reads text, nested as the level files nest them.
+struct Trail {
+    std::string name = "trail";
+    bool open = false;
+    std::uint8_t steps = 3;
+    Shade shade = Shade::Dark;
+    std::optional<Mark> first;
+    std::vector<Mark> marks;
+    std::vector<std::string> tags;
+    Json notes;
+
+    static constexpr auto kMembers = eng::Members(
+        eng::Member("Name", &Trail::name), eng::Member("Open", &Trail::open),
+        eng::Member("Steps", &Trail::steps), eng::Member("Shade", &Trail::shade),
+        eng::Member("First", &Trail::first),
+        eng::Member<eng::BoundedListForm<eng::JsonForm<Mark>, 2>>("Marks", &Trail::marks),
+        eng::Member<eng::NullWhenEmptyForm<eng::ListForm<eng::JsonForm<std::string>>>>(
+            "Tags", &Trail::tags),
+        eng::Member<eng::JsonObjectForm>("Notes", &Trail::notes));
+};
+
+// A float member has no text reader: the record always goes through the tree.
+struct Stride {
+    float length = 1;
+    static constexpr auto kMembers = eng::Members(eng::Member("Length", &Stride::length));
+};
+
+// What a reader gave: the record as written back, or the error's text.
+std::string Outcome(auto read) {
+    try {
+        return Json(read()).dump();
+    } catch (const std::exception& e) {
+        return std::string("error: ") + e.what();
+    }
+}
+
+TEST(JsonText, ReadsWhatTheTreeReadsAndGivesWayOnTheRest) {
+    struct Case {
+        const char* text;
+        bool plain;  // read without the tree
+    };
+    const Case cases[] = {
+        {R"({})", true},
+        {R"(  {"Name": "a", "Open": true, "Steps": 200, "Shade": "Light"}  )", true},
+        {"\xEF\xBB\xBF{\"Name\": \"bom\"}", true},
+        {"{\n\t\"Open\":false,\r\n\"Steps\":0}", true},
+        {R"({"Shade": "1", "Steps": -0})", true},  // a name or a number in text, as the tree takes
+        {R"({"First": {"Shade": null, "Height": -7}, "Marks": [{}, {"Shade": "Dark"}]})", true},
+        {R"({"First": null, "Name": null, "Tags": null, "Marks": []})", true},
+        {R"({"Tags": ["x", "y z"], "Notes": {"b": "1", "a": true, "c": null, "b": "2"}})", true},
+        {R"({"Notes": {}})", true},
+        // the tree's to read
+        {R"({"Name": "caf\u00e9"})", false},
+        {R"({"Name": "tab\there"})", false},
+        {"{\"Name\": \"caf\xC3\xA9\"}", false},
+        {R"({"Name": "a", "Name": "b"})", false},
+        {R"({"First": {"Height": 1}, "First": {"Shade": "Light"}})", false},
+        {R"({"Unknown": [1, {"x": 2}], "Name": "kept"})", false},
+        {R"({"Shade": 1})", false},
+        {R"({"Notes": {"n": 1.5, "o": {"deep": []}}})", false},
+        // errors, in the tree's words
+        {R"({"Steps": 2.0})", false},
+        {R"({"Steps": 1e2})", false},
+        {R"({"Steps": 256})", false},
+        {R"({"Steps": 01})", false},
+        {R"({"Steps": -})", false},
+        {R"({"Steps": 99999999999999999999999})", false},
+        {R"({"Open": "true"})", false},
+        {R"({"Shade": "Grey"})", false},
+        {R"({"Marks": [{}, {}, {}]})", false},
+        {R"({"Marks": [null]})", false},
+        {R"({"Marks": [{},]})", false},
+        {R"({"Tags": "x"})", false},
+        {R"({"Notes": []})", false},
+        {R"({"Name": "a"} x)", false},
+        {R"({"Name": "a")", false},
+        {R"({"Name": "a})", false},
+        {R"({"Open": tru})", false},
+        {R"({"Open": nullx})", false},
+        {R"([])", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string tree =
+            Outcome([&] { return eng::ReadJsonText<Trail>(c.text, "trail file"); });
+        EXPECT_EQ(Outcome([&] { return eng::ReadJsonTextDirect<Trail>(c.text, "trail file"); }),
+                  tree);
+        const std::optional<Trail> plain = eng::ReadPlainJsonText<Trail>(c.text);
+        EXPECT_EQ(plain.has_value(), c.plain);
+        if (plain) {
+            EXPECT_EQ(Json(*plain).dump(), tree);
+        }
+    }
+}
+
+TEST(JsonText, RecordsWithoutTextFormsGoThroughTheTree) {
+    static_assert(!eng::TextForm<eng::JsonForm<Stride>, Stride>);
+    EXPECT_FALSE(eng::ReadPlainJsonText<Stride>(R"({"Length": 2})"));
+    EXPECT_EQ(eng::ReadJsonTextDirect<Stride>(R"({"Length": 2})", "stride").length, 2);
+    EXPECT_THROW(eng::ReadJsonTextDirect<Stride>(R"({"Length": "2"})", "stride"), eng::JsonError);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <locale>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,6 +120,50 @@ TEST(NumberText, ParsesOnlyWholeInvariantNumbers) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(eng::ParseFloat(c.text), c.value) << '"' << c.text << '"';
+}
+
+// Short decimals take a quicker way than the general parser; they must round the same, to the
+// bit, including halfway cases and the longest digit strings that way takes.
+TEST(NumberText, ShortDecimalsRoundAsTheGeneralParser) {
+    const auto general = [](const std::string& text) {
+        float value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    };
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "007.50",
+                                      "16777217",
+                                      "16777219",
+                                      "0.1",
+                                      "131.125",
+                                      "999999999999999",
+                                      "9999999.99999999",
+                                      "0.000000000000001",
+                                      "3.4028235",
+                                      "1.00000005960464477539"};
+    std::uint64_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed >> 33;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(next() % 15);
+        std::string text = next() % 2 ? "-" : "";
+        for (int d = 0; d < digits; ++d)
+            text += static_cast<char>('0' + next() % 10);
+        if (digits > 1 && next() % 4 != 0)
+            text.insert(text.size() - 1 - next() % static_cast<std::uint64_t>(digits - 1), ".");
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const std::optional<float> parsed = eng::ParseFloat(text);
+        ASSERT_TRUE(parsed) << text;
+        const float expected = general(text);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*parsed), std::bit_cast<std::uint32_t>(expected))
+            << text;
+    }
 }
 
 TEST(NumberText, ParsesOnlyWholeDecimalIntegers) {

@@ -91,6 +91,14 @@ void PrefsStore::Load() {
     Files::RemoveStaleTemporaries(path_);
     if (!Files::Exists(path_))
         return;
+    // A link is followed only while it stays in the store's folder, as everywhere in the data
+    // folder; one leading elsewhere is moved aside like a file that does not read.
+    const std::size_t slash = path_.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash);
+    if (auto inside = Paths::StaysInside(folder.empty() ? "/" : folder, path_); !inside) {
+        SetAside(inside.Error());
+        return;
+    }
     auto text = Files::ReadAllText(path_);
     if (!text) {
         SetAside(text.Error());

@@ -16,8 +16,9 @@ namespace eng {
 
 class PrefsStore {
 public:
-    /// Loads `filePath` when it exists. A file that cannot be read or parsed is logged, moved
-    /// aside to "<filePath>.corrupt-<n>" and the store starts empty; if it cannot be moved,
+    /// Loads `filePath` when it exists. A file that cannot be read or parsed (or a symbolic link
+    /// that leads out of its folder) is logged, moved aside to "<filePath>.corrupt-<n>" and the
+    /// store starts empty; if it cannot be moved,
     /// Save() refuses so that it is never overwritten. An empty path keeps the store in memory
     /// only (Save() then writes nothing).
     explicit PrefsStore(std::string filePath);

@@ -161,6 +161,29 @@ TEST(Prefs, BadFileIsKeptAsideAndTheStoreStartsEmpty) {
     }
 }
 
+TEST(Prefs, ALinkLeadingOutOfTheFolderIsSetAsideAndNeverWrittenThrough) {
+    TempFolder dir;
+    TempFolder outside;
+    outside.Put("elsewhere.json", R"({"a": 1})");
+    std::filesystem::create_symlink(outside / "elsewhere.json", dir / "prefs.json");
+    LogCapture log;
+    PrefsStore store(dir / "prefs.json");
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "through a symbolic link"), 1);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "prefs.json.corrupt-1"));
+    store.SetInt("b", 2);
+    ASSERT_TRUE(store.Save());
+    EXPECT_EQ(outside.Get("elsewhere.json"), R"({"a": 1})");
+    EXPECT_FALSE(std::filesystem::is_symlink(dir / "prefs.json"));
+    EXPECT_EQ(PrefsStore(dir / "prefs.json").GetInt("b"), 2);
+
+    // One that stays in the folder is followed.
+    TempFolder here;
+    here.Put("real.json", R"({"c": 3})");
+    std::filesystem::create_symlink(here / "real.json", here / "prefs.json");
+    EXPECT_EQ(PrefsStore(here / "prefs.json").GetInt("c"), 3);
+}
+
 TEST(Prefs, UnreadableFileIsKeptAside) {
     TempFolder dir;
     dir.Put("prefs.json/inside", "a folder where the file should be");

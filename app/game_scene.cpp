@@ -24,6 +24,7 @@
 #include "engine/scene/world.hpp"
 #include "fx/effect_templates.hpp"
 #include "items/check_point_manager.hpp"
+#include "items/item_templates.hpp"
 #include "levels/chunk_manager.hpp"
 #include "levels/chunk_weight_data.hpp"
 #include "levels/hole_templates.hpp"
@@ -167,6 +168,7 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
 void RegisterGameTemplates(const HoleTemplates::HoleMaterials& holeMaterials) {
     PlayTemplates::Register();
     HoleTemplates::Register(holeMaterials);
+    ItemTemplates::Register(holeMaterials);
 }
 
 GameScene LoadGameScene(const GameSceneSettings& settings) {

@@ -219,7 +219,9 @@ private:
 
     eng::Json& Note(const char* name) {
         if (!keepEvents) {
-            dropped_ = eng::Json::object();
+            // Kept from one event to the next: a run that keeps no list allocates nothing here.
+            if (!dropped_.is_object())
+                dropped_ = eng::Json::object();
             return dropped_;
         }
         events_.push_back({{"frame", frame_}, {"event", name}});

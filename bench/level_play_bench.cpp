@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/headless_runner.hpp"
+#include "bench/bench_support.hpp"
 #include "core/core_game_controller.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
@@ -25,25 +27,7 @@ constexpr const char* kBiggestLevel = "Level_6";
 constexpr int kWarmUpFrames = 300;
 constexpr int kMeasuredFrames = 3000;
 
-double g_frameNs = -1;
 double g_allocationsPerFrame = -1;
-double g_buildNs = -1;
-
-struct Folders {
-    Folders() {
-        root = std::filesystem::temp_directory_path() / "vindle-level-play-bench";
-        std::filesystem::remove_all(root);
-        std::filesystem::create_directories(root);
-        eng::Paths::SetPersistentDataPath(root.string());
-        eng::Prefs::SetCurrent(std::make_shared<eng::PrefsStore>((root / "prefs.json").string()));
-    }
-    ~Folders() {
-        eng::Prefs::SetCurrent(std::make_shared<eng::PrefsStore>(""));
-        eng::Paths::SetPersistentDataPath({});
-        std::filesystem::remove_all(root);
-    }
-    std::filesystem::path root;
-};
 
 std::unique_ptr<vindle::app::HeadlessRun> StartRun() {
     vindle::LevelManager::ResetLevelPackList();
@@ -55,7 +39,7 @@ std::unique_ptr<vindle::app::HeadlessRun> StartRun() {
 }
 
 void BM_FrameOfPlay(benchmark::State& state) {
-    Folders folders;
+    const vindle::bench::ScratchFolders folders("vindle-level-play-bench");
     auto run = StartRun();
     for (int i = 0; i < kWarmUpFrames; ++i)
         run->Step();
@@ -72,7 +56,7 @@ void BM_FrameOfPlay(benchmark::State& state) {
 BENCHMARK(BM_FrameOfPlay)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
 
 void BM_GenerateBiggestLevelWarmPool(benchmark::State& state) {
-    Folders folders;
+    const vindle::bench::ScratchFolders folders("vindle-level-play-bench");
     auto run = StartRun();
     run->Step();
     vindle::LevelManager& levels = *vindle::LevelManager::Instance();
@@ -83,37 +67,22 @@ void BM_GenerateBiggestLevelWarmPool(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateBiggestLevelWarmPool)->Unit(benchmark::kMicrosecond);
 
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            const double ns =
-                run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMicrosecond ? 1e3 : 1.0);
-            if (run.benchmark_name().find("BM_FrameOfPlay") == 0)
-                g_frameNs = ns;
-            else if (run.benchmark_name().find("BM_GenerateBiggestLevelWarmPool") == 0)
-                g_buildNs = ns;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    const std::optional<vindle::bench::TimedReporter> times =
+        vindle::bench::RunBenchmarks(argc, argv);
+    if (!times)
         return 1;
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (g_frameNs > 0)
+    const double frameNs = times->Of("BM_FrameOfPlay");
+    const double buildNs = times->Of("BM_GenerateBiggestLevelWarmPool");
+    if (frameNs > 0)
         std::printf(
             "\none frame of play on %s: %.1f us, %.2f%% of a 16.7 ms frame; heap "
             "allocations per steady frame: %.3f\n",
-            kBiggestLevel, g_frameNs / 1e3, g_frameNs / 16.7e6 * 100.0, g_allocationsPerFrame);
-    if (g_buildNs > 0)
+            kBiggestLevel, frameNs / 1e3, frameNs / 16.7e6 * 100.0, g_allocationsPerFrame);
+    if (buildNs > 0)
         std::printf("building %s through the level flow with a warm pool: %.1f us\n", kBiggestLevel,
-                    g_buildNs / 1e3);
+                    buildNs / 1e3);
     return 0;
 }

@@ -60,6 +60,12 @@ constexpr ItemKind Kind(std::string_view name, ItemCategory category, std::strin
     return {name, category, path, kDefaultPoolCapacity, {}, tuningRecord};
 }
 
+/// A kind with its own pool capacity.
+constexpr ItemKind Kind(std::string_view name, ItemCategory category, std::string_view path,
+                        int poolCapacity, std::string_view tuningRecord = {}) {
+    return {name, category, path, poolCapacity, {}, tuningRecord};
+}
+
 using enum ItemCategory;
 
 // The jet pack's template is spelled "Jetpack"; rows match template names, not classes.
@@ -69,24 +75,28 @@ inline constexpr std::array kRows = {
     Kind("TrapHoleMedium", Holes, "Holes/TrapHoleMedium"),
     Kind("TrapHoleLarge", Holes, "Holes/TrapHoleLarge"),
     Kind("TrapHoleVeryLarge", Holes, "Holes/TrapHoleVeryLarge"),
-    Kind("Key", Items, "Items/Key"),
+    Kind("Key", Items, "Items/Key", 4),
     Kind("Lock", Items, "Items/Lock"),
     Kind("Portal", Items, "Items/Portal"),
     Kind("Propeller", Items, "Items/Propeller"),
-    Kind("LockedTarget", Items, "Items/LockedTarget"),
+    Kind("LockedTarget", Items, "Items/LockedTarget", 2),
     Kind("Jetpack", Items, "Items/Jetpack", "JetPackData"),
     Kind("Fan", Items, "Items/Fan", "FanData"),
-    Kind("LevelText", Items, "Items/LevelText"),
-    Kind("Coin", Items, "Items/Coin"),
-    Kind("CheckPoint", Items, "Items/CheckPoint"),
+    Kind("LevelText", Items, "Items/LevelText", 6),
+    Kind("Coin", Items, "Items/Coin", 40),
+    Kind("CheckPoint", Items, "Items/CheckPoint", 4),
     Kind("Slingshot", Items, "Items/Slingshot", "SlingshotData"),
     Kind("Cannon", Items, "Items/Cannon", "CannonData"),
-    Kind("Bumper", Items, "Items/Bumper"),
-    Kind("Peg", Obstacles, "Obstacles/Peg"),
-    Kind("FixedPeg", Obstacles, "Obstacles/FixedPeg"),
-    Kind("Laser", Obstacles, "Obstacles/Laser", "LaserData"),
+    Kind("Bumper", Items, "Items/Bumper", 6),
+    Kind("Peg", Obstacles, "Obstacles/Peg", 12),
+    Kind("FixedPeg", Obstacles, "Obstacles/FixedPeg", 12),
+    Kind("Laser", Obstacles, "Obstacles/Laser", 10, "LaserData"),
     Kind("Missile", Obstacles, "Obstacles/Missile", "MissileData"),
-    Kind("Barrier", Obstacles, "Obstacles/Barrier"),
+    Kind("Barrier", Obstacles, "Obstacles/Barrier", 10),
+    // Their names are not among the item and obstacle names the level format began with; level
+    // files file them under "Obstacles".
+    Kind("Thorn", Obstacles, "Obstacles/Thorn", 16),
+    Kind("Cutter", Obstacles, "Obstacles/Cutter", 2, "CutterData"),
 };
 
 // Names are unique, each template sits in its category's folder under its own name, and only

@@ -47,10 +47,11 @@ eng::Animation& AddAnimation(SceneObject& object, std::string_view clip) {
     return animation;
 }
 
-void BuildHole(SceneObject& root, const Json& data, HoleType defaultType,
-               const HoleMaterials& materials) {
+}  // namespace
+
+HoleTrigger& BuildHoleParts(SceneObject& root, const Json& data, HoleType defaultType,
+                            const HoleMaterials& materials) {
     const auto type = eng::MemberOr(data, "HoleType", defaultType);
-    const auto size = eng::MemberOr(data, "HoleSize", HoleSize::Small);
     using namespace AuthoredLimits;
     const float radius = eng::MemberIn(data, "Radius", 0.8f, kMinSize, kMaxSize);
     const float threshold = eng::MemberIn(data, "MagnitudeThreshold", 0.5f, kMinSize, kMaxSize);
@@ -94,6 +95,8 @@ void BuildHole(SceneObject& root, const Json& data, HoleType defaultType,
         clothRenderer.SetSharedMaterial(materials.flag);
         clothRenderer.SetSortingOrder(2);
         trigger.flagAnim = &AddAnimation(flag, "Flag_Wobble");
+        // A lock opening on the hole waves it.
+        trigger.flagAnim->AddClip("Flag_Hit");
     } else {
         SceneObject& plug = Child(root, "Plug");
         auto& plugRenderer = plug.AddComponent<eng::SpriteRenderer>();
@@ -104,9 +107,16 @@ void BuildHole(SceneObject& root, const Json& data, HoleType defaultType,
         // Set down only by the hammer booster.
         plug.SetActive(false);
     }
+    return trigger;
+}
 
+namespace {
+
+void BuildHole(SceneObject& root, const Json& data, HoleType defaultType,
+               const HoleMaterials& materials) {
+    HoleTrigger& trigger = BuildHoleParts(root, data, defaultType, materials);
     auto& hole = root.AddComponent<Hole>();
-    hole.holeSize = size;
+    hole.holeSize = eng::MemberOr(data, "HoleSize", HoleSize::Small);
     hole.holeTrigger = &trigger;
 }
 

@@ -21,7 +21,17 @@
 #include <string_view>
 
 #include "core/item_catalogue.hpp"
+#include "engine/core/json.hpp"
 #include "engine/render/material.hpp"
+#include "levels/hole_types.hpp"
+
+namespace eng {
+class SceneObject;
+}
+
+namespace vindle {
+class HoleTrigger;
+}
 
 namespace vindle::HoleTemplates {
 
@@ -33,6 +43,13 @@ struct HoleMaterials {
     /// Unlit: the flag cloth shows its "MainTex" (plain "_Color" until a scheme sets one).
     eng::MaterialRef flag;
 };
+
+/// The parts of a hole under `root` from a hole template's data: the visual, the "Trigger"
+/// child with its HoleTrigger (type from "HoleType", else `defaultType`), the "TargetPoint" and
+/// the flag (a target: clips "Flag_Wobble" and "Flag_Hit") or the plug (a trap). No Hole:
+/// items that carry a hole of their own (a locked target) are the level object themselves.
+HoleTrigger& BuildHoleParts(eng::SceneObject& root, const eng::Json& data, HoleType defaultType,
+                            const HoleMaterials& materials);
 
 /// New materials with the holes' default look (a dark inside, a white rim, a white cloth).
 HoleMaterials CreateMaterials();

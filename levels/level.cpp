@@ -21,12 +21,6 @@ namespace vindle {
 
 namespace {
 
-// Binds a behaviour to its stored parameters and puts it in its start state.
-void InitializeBehavior(LevelObjectBehaviorBase& behavior, const ParameterTable& parameters) {
-    ReadSerializedParameters(behavior, parameters.is_null() ? nullptr : &parameters);
-    behavior.ResetBehavior();
-}
-
 bool AtPosition(const eng::Transform& transform, eng::Vec3 position) {
     const eng::Vec3 at = transform.Position();
     const float dx = at.x - position.x;
@@ -73,7 +67,7 @@ Level::Level(LevelRoot& levelRoot, std::shared_ptr<LevelObjectPool> pool, LevelT
         for (LevelObjectBehaviorBase* behavior : behaviors) {
             ParameterTable parameters = ParameterTable::object();
             LevelLoader::UpdateParametersFromLevelObject(*behavior, parameters);
-            InitializeBehavior(*behavior, parameters);
+            behavior->Initialize(levelObject, parameters);
         }
         levelObjects_.emplace_back(levelObject);
         data.levelObjects.push_back(std::move(captured));
@@ -120,7 +114,7 @@ void Level::CreateLevel(bool isFastLevel) {
 
 LevelObjectBase* Level::SpawnWithoutPool(const LevelObjectData& record, LevelRoot* parent) const {
     eng::Template* prefab = eng::Templates::Find(record.category + "/" + record.name);
-    // A record whose category names no folder ("Thorn") is looked for the way the pool finds
+    // A record whose category names no folder is looked for the way the pool finds
     // it, so that opening and saving a level in the editor keeps it.
     for (std::size_t i = 0; !prefab && i < kItemCategories.size(); ++i)
         prefab = eng::Templates::Find(std::string(CategoryFolder(kItemCategories[i])) + "/" +
@@ -152,8 +146,9 @@ void Level::ProcessBehaviors(LevelObjectBase& levelObject, const LevelObjectData
                          ? &paired->FirstObject().GetSceneObject()
                          : &paired->SecondObject().GetSceneObject();
         }
-        // Behaviours come only from the closed list of registered types.
-        if (!eng::ComponentRegistry::IsRegistered(data.name))
+        // Behaviours come only from the closed list of behaviour types; no other component
+        // is even added.
+        if (!LevelObjectBehaviorBase::IsBehaviorName(data.name))
             throw std::invalid_argument("Level object '" + record.name +
                                         "' names an unknown behaviour '" + data.name + "'");
         eng::Component* added = target->AddComponentByName(data.name);
@@ -164,7 +159,7 @@ void Level::ProcessBehaviors(LevelObjectBase& levelObject, const LevelObjectData
             throw std::invalid_argument("'" + data.name + "' on level object '" + record.name +
                                         "' is not a level object behaviour");
         }
-        InitializeBehavior(*behavior, data.parameters);
+        behavior->Initialize(&levelObject, data.parameters);
         levelObject.AttachBehavior(*behavior);
     }
 }

@@ -29,7 +29,7 @@ class LevelLoader {
 public:
     /// Template folder of a template name, first match wins: a name containing "Hole" is in
     /// "Holes", a kind of the item catalogue (core/item_catalogue.hpp) in its category's folder,
-    /// any other name (for example "Thorn" or "Cutter") in none: "". Exact and case-sensitive.
+    /// any other name in none: "". Exact and case-sensitive.
     static std::string_view GetCategoryForObject(std::string_view objectName);
 
     /// The level editor's parameter writer (levels/parameter_writer.hpp).

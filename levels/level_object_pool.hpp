@@ -4,7 +4,7 @@
 //
 // Built from the templates of the folders "Holes", "Items" and "Obstacles" (in that order, each
 // sorted by name). A template's pool key is the category of its name (not of its folder) + "_"
-// + its name: "Holes_TargetHole", "_Thorn"; the first template with a key wins. A placed
+// + its name: "Holes_TargetHole", "Items_Coin"; the first template with a key wins. A placed
 // object asks by its record's Category and Name. Instances that received behaviours from level
 // data are destroyed when they come back instead of being reused, so that no behaviour
 // survives into another level.

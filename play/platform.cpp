@@ -104,7 +104,9 @@ void Platform::MoveEnd() {
     SetBodies(eng::RigidbodyType2D::Kinematic);
     SetConstraints(Constraints::FreezeAll);
     Ball* ball = Ball::Instance();
-    if (isMoving && ball && ball->onPlatform && ball->ballRigidbody) {
+    // A board sent away (a bumper threw the ball) carries no ball, whatever the last frame's
+    // on-board test said: the throw must not be undone by letting go.
+    if (isMoving && isActive && ball && ball->onPlatform && ball->ballRigidbody) {
         const eng::Vec2 v = ball->ballRigidbody->Velocity();
         ball->ballRigidbody->SetVelocity({v.x, 0});
     }

@@ -38,6 +38,9 @@ public:
     static constexpr float kLever = 11.1f;
     /// The board fails the attempt this far above the level's top.
     static constexpr float kOutOfBoundsMargin = 5.0f;
+    /// Physics layer of the board's colliders, so that solid level parts the board passes
+    /// through (bars, pegs) can ignore it while the ball still meets them.
+    static constexpr int kLayer = 8;
 
     /// The board is in its playing place; items that take it away clear it.
     bool isActive = false;
@@ -75,8 +78,8 @@ public:
     void EnablePlatformPhysics();
     /// Dynamic, free, the board body alone held in x.
     void MoveBegin();
-    /// Kinematic and frozen; ending a push while the ball rides the board stops the ball's
-    /// vertical motion (its horizontal speed is kept).
+    /// Kinematic and frozen; ending a push while the ball rides the active board stops the
+    /// ball's vertical motion (its horizontal speed is kept).
     void MoveEnd();
 
     // Pushes, one per fixed step while a side is held.

@@ -98,6 +98,7 @@ void BuildPlatform(SceneObject& root, const Json& data) {
     const eng::Color colour = eng::ColorMemberOr(data, "Colour", eng::Color::White());
 
     root.SetTag("Platform");
+    root.SetLayer(Platform::kLayer);
     eng::Rigidbody2D& body = RestingBody(root, mass, gravityScale);
     root.AddComponent<eng::BoxCollider2D>().SetSize({length, thickness});
 
@@ -111,6 +112,7 @@ void BuildPlatform(SceneObject& root, const Json& data) {
     auto end = [&](std::string name, float x) -> eng::Rigidbody2D& {
         SceneObject& object = Child(root, std::move(name), {x, 0, 0});
         object.SetTag("Platform");
+        object.SetLayer(Platform::kLayer);
         eng::Rigidbody2D& endBody = RestingBody(object, endMass, gravityScale);
         // A solid shape gives the end its inertia; the welds need it to turn with the board.
         object.AddComponent<eng::CircleCollider2D>().SetRadius(endRadius);

@@ -7,8 +7,11 @@
 
 #include "core/core_game_controller.hpp"
 #include "core/vindle_utils.hpp"
+#include "engine/anim/tween.hpp"
+#include "engine/core/log.hpp"
 #include "engine/render/sorting_layers.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/time.hpp"
 #include "engine/scene/world.hpp"
 #include "levels/level_manager.hpp"
 #include "persistence/vindle_player_model.hpp"
@@ -45,6 +48,7 @@ void Show(eng::TextRenderer& text, std::string_view value) {
 
 /// In front of the camera: nothing on the stage is nearer.
 constexpr float kTextDepth = 1;
+constexpr std::string_view kPopClip = "CoinHUD_Pop";
 
 int MaxCoins() {
     const LevelManager* level = LevelManager::Instance();
@@ -56,6 +60,11 @@ CurrentLevelProgress* Progress() {
     return level ? &level->LevelProgress : nullptr;
 }
 
+bool IsWhite(eng::Color c) {
+    const float r = c.r - 1, g = c.g - 1, b = c.b - 1, a = c.a - 1;
+    return r * r + g * g + b * b + a * a < 1e-10f;
+}
+
 }  // namespace
 
 void CoinHUD::Start() {
@@ -65,14 +74,23 @@ void CoinHUD::Start() {
 }
 
 eng::TextRenderer& CoinHUD::CreateCoinText(eng::Camera& camera, eng::Transform& follow) {
-    eng::SceneObject& object = eng::CreateObject("CoinText", &follow);
+    // The holder is placed and scaled with the view; the count below it pops on its own scale,
+    // so the placement and the clip never fight.
+    eng::SceneObject& holder = eng::CreateObject("CoinText", &follow);
+    eng::SceneObject& object = eng::CreateObject("Count", &holder.GetTransform());
     auto& text = object.AddComponent<eng::TextRenderer>();
     // The top layer: the counter stands above the stage.
     text.SetSortingLayerName(eng::SortingLayers::Layers().back());
+    text.color = defaultColour;
     hudCamera = &camera;
     referenceSize_ = camera.OrthographicSize();
     text.fontSize = kTextHeight * 2 * referenceSize_;
     coinText = &text;
+    auto& animation = object.AddComponent<eng::Animation>();
+    animation.playAutomatically = false;
+    animation.AddClip(kPopClip);
+    coinAnimation = &animation;
+    coinAnimationTransform = &object.GetTransform();
     PlaceCoinText(referenceSize_);
     DrawAttemptText();
     return text;
@@ -80,7 +98,8 @@ eng::TextRenderer& CoinHUD::CreateCoinText(eng::Camera& camera, eng::Transform& 
 
 void CoinHUD::PlaceCoinText(float viewSize) {
     placedForSize_ = viewSize;
-    eng::Transform& placed = coinText->GetTransform();
+    eng::Transform& text = coinText->GetTransform();
+    eng::Transform& placed = text.Parent() ? *text.Parent() : text;
     placed.SetLocalPosition({0, viewSize * (1 - 2 * kTextBelowTop), kTextDepth});
     // Scaled with the view, so a zoom leaves it as big on screen.
     const float scale = viewSize / referenceSize_;
@@ -98,11 +117,17 @@ void CoinHUD::OnDestroy() {
     VindlePlayerModel::RemoveListener(this);
 }
 
+eng::Vec3 CoinHUD::WorldPosition() const {
+    if (const eng::TextRenderer* text = coinText.Get())
+        return text->GetTransform().Position();
+    return GetTransform().Position();
+}
+
 VindlePlayerData* CoinHUD::CurrentData() const {
-    if (currentData_)
-        return currentData_.get();
-    const auto* model = VindlePlayerModel::Instance();
-    return model ? model->Data().get() : nullptr;
+    // The model's record is the live one: a player change replaces it without telling us.
+    if (const auto* model = VindlePlayerModel::Instance(); model && model->Data())
+        return model->Data().get();
+    return currentData_.get();
 }
 
 void CoinHUD::ShowCount(std::string_view value) {
@@ -132,18 +157,81 @@ void CoinHUD::Awake() {
 void CoinHUD::ResetCoinHUD() {
     levelCoins = 0;
     storedCoins = 0;
+    // Coins counted before are no longer banked anywhere.
+    ++attempt_;
     DrawAttemptText();
+    if (coinAnimation)
+        coinAnimation->Stop();
+    if (eng::Transform* animated = coinAnimationTransform.Get()) {
+        animated->SetLocalRotation(eng::Quat::Identity());
+        animated->SetLocalScale({1, 1, 1});
+    }
+    ResetFlash();
 }
 
-void CoinHUD::AddCoins(int /*amount*/) {
+CoinTicket CoinHUD::AddCoins(int /*amount*/) {
     // Every coin is worth one, whatever it says.
     ++levelCoins;
+    const int max = MaxCoins();
+    if (CoreGameController::CurrentMode() == GameMode::Arcade && max > 0 && levelCoins > max) {
+        // A level cannot give more than it holds; more would save coins and medals never won.
+        eng::Log::Error("CoinHUD: {} coins counted in a level of {}; kept at {}", levelCoins, max,
+                        max);
+        levelCoins = max;
+    }
     if (CurrentLevelProgress* progress = Progress())
         progress->CoinsCollected = levelCoins;
+    return {attempt_, levelCoins};
+}
+
+bool CoinHUD::IsBanked(const CoinTicket& ticket) const {
+    return ticket.attempt == attempt_ && ticket.place > 0 && ticket.place <= storedCoins;
 }
 
 void CoinHUD::UpdateText() {
     DrawAttemptText();
+    PlayTextAnim();
+}
+
+void CoinHUD::PlayTextAnim() {
+    if (coinAnimation) {
+        coinAnimation->Stop();
+        coinAnimation->Play();
+    }
+    StartFlash(kFlashToggles);
+}
+
+void CoinHUD::StartFlash(int toggles) {
+    // Restarting a flash restarts its count.
+    flashToggles_ = toggles;
+    flashDone_ = 0;
+    flashing_ = true;
+    FlashStep();
+}
+
+void CoinHUD::ResetFlash() {
+    flashing_ = false;
+    if (coinText)
+        coinText->color = defaultColour;
+}
+
+void CoinHUD::FlashStep() {
+    flashTimer_ = 0;
+    eng::TextRenderer* text = coinText.Get();
+    if (!text || flashDone_ >= flashToggles_) {
+        ResetFlash();
+        return;
+    }
+    text->color = IsWhite(text->color) ? defaultColour : eng::Color::White();
+    ++flashDone_;
+}
+
+void CoinHUD::Update() {
+    if (!flashing_)
+        return;
+    flashTimer_ += eng::Time::DeltaTime();
+    if (flashTimer_ >= kFlashStep)
+        FlashStep();
 }
 
 void CoinHUD::RemoveLevelCoins() {
@@ -163,6 +251,22 @@ void CoinHUD::AddTotalCoins(int amount) {
         CountText buffer;
         Show(*totalCoinText, TwoDigits(data->coins, buffer));
     }
+    if (totalCoinParentAnimation)
+        totalCoinParentAnimation->Play();
+}
+
+void CoinHUD::ShowTotal() {
+    if (const VindlePlayerData* data = CurrentData(); data && totalCoinText) {
+        CountText buffer;
+        Show(*totalCoinText, TwoDigits(data->coins, buffer));
+    }
+    if (eng::Transform* panel = totalCoinTransform.Get())
+        eng::DOLocalMoveX(*panel, kTotalShownX, kTotalSlideSeconds);
+}
+
+void CoinHUD::HideTotal() {
+    if (eng::Transform* panel = totalCoinTransform.Get())
+        eng::DOLocalMoveX(*panel, kTotalHiddenX, kTotalSlideSeconds);
 }
 
 void CoinHUD::OnDataLoaded() {

@@ -2,7 +2,8 @@
 """Writes the colour schemes' pictures to assets/Textures as small RGBA PNG files.
 
 Each scheme has a background (a flat colour with a soft grid of dots, seamless on every side so
-the scrolling background can stack it) and a pennant for the level's flag. Everything is drawn
+the scrolling background can stack it) and a pennant for the level's flag. The thorn, which
+looks the same in every scheme, is a spiky ball. Everything is drawn
 here, antialiased by coverage, so the files can be rebuilt at any time byte for byte:
 
     python3 scripts/make_textures.py [output folder]
@@ -94,13 +95,43 @@ def flag(colour):
     return png(FLAG_W, FLAG_H, out)
 
 
+THORN_SIZE = 128
+THORN_SPIKES = 9
+
+
+def thorn():
+    """A dark green ball with pale spikes all round, on transparency."""
+    n = THORN_SIZE
+    c = n / 2
+    core = n * 0.26
+    tip = n * 0.49
+    spike, body, rim = (160, 225, 140), (54, 135, 72), (28, 82, 44)
+    out = bytearray()
+    for y in range(n):
+        for x in range(n):
+            px, py = x + 0.5 - c, y + 0.5 - c
+            r = math.hypot(px, py)
+            a = math.atan2(py, px)
+            # Each spike narrows linearly from the core to its tip.
+            phase = (a * THORN_SPIKES / (2 * math.pi)) % 1.0
+            off = abs(phase - 0.5) * 2  # 0 on a spike's axis, 1 between spikes
+            reach = core + (tip - core) * max(0.0, 1 - off * 1.25)
+            s_cov = coverage(reach - r)
+            b_cov = coverage(core - r)
+            colour = mix(spike, mix(rim, body, coverage(core - 4 - r)), b_cov)
+            alpha = max(s_cov, b_cov)
+            out += bytes((*colour, round(255 * alpha)))
+    return png(n, n, out)
+
+
 def main():
     folder = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "assets" / "Textures"
     folder.mkdir(parents=True, exist_ok=True)
     for i, (base, dot, pennant) in enumerate(SCHEMES):
         (folder / f"Background_{i}.png").write_bytes(background(base, dot))
         (folder / f"Flag_{i}.png").write_bytes(flag(pennant))
-    print(f"wrote {2 * len(SCHEMES)} textures to {folder}")
+    (folder / "Thorn.png").write_bytes(thorn())
+    print(f"wrote {2 * len(SCHEMES) + 1} textures to {folder}")
 
 
 if __name__ == "__main__":

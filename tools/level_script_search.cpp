@@ -40,6 +40,13 @@
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/routine/main_thread.hpp"
+#include "items/barrier.hpp"
+#include "items/bumper.hpp"
+#include "items/coin.hpp"
+#include "items/key_lock.hpp"
+#include "items/laser.hpp"
+#include "items/peg.hpp"
+#include "items/thorn.hpp"
 #include "levels/hole_trigger.hpp"
 #include "levels/level.hpp"
 #include "levels/level_manager.hpp"
@@ -59,36 +66,135 @@ struct Trap {
     float x, y, clearance;
 };
 
+struct Point {
+    float x, y;
+};
+
+/// The level as the ball meets it now. Traps are planned around; gates (beams on or about to
+/// come on, raised pegs) only stop the climb while they lie ahead; waypoints (coins, keys,
+/// bumpers that throw the ball on) are visited from the lowest up on the way to the goal.
 struct Course {
     std::vector<Trap> traps;
+    std::vector<Trap> gates;
+    std::vector<Point> waypoints;
     float goalX = 0, goalY = 0;
 };
 
-/// Extra room kept around each trap beyond touching distance.
+/// Extra room kept around each trap beyond touching distance; beams get more, as they may
+/// come on while the ball passes.
 constexpr float kMargin = 0.25f;
+constexpr float kBeamMargin = 0.45f;
 /// The ball's centre stays this far from the board's centre (its ends are 5.55 out).
 constexpr float kReach = 4.3f;
 
-bool Safe(const Course& course, float x, float y, float extra = 0) {
-    return std::none_of(course.traps.begin(), course.traps.end(), [&](const Trap& t) {
+bool Clear(const std::vector<Trap>& traps, float x, float y, float extra) {
+    return std::none_of(traps.begin(), traps.end(), [&](const Trap& t) {
         const float c = t.clearance + extra;
         return (x - t.x) * (x - t.x) + (y - t.y) * (y - t.y) < c * c;
     });
 }
 
-/// The level's holes as the running scene built them.
+/// Clear of the traps (the plan).
+bool Safe(const Course& course, float x, float y, float extra = 0) {
+    return Clear(course.traps, x, y, extra);
+}
+
+/// Clear of the traps and the gates (the climb).
+bool Open(const Course& course, float x, float y) {
+    return Clear(course.traps, x, y, 0) && Clear(course.gates, x, y, 0);
+}
+
+/// Discs every `step` along a segment.
+void Along(std::vector<Trap>& out, eng::Vec3 a, eng::Vec3 b, float clearance, float step = 0.25f) {
+    const float length = eng::Distance(a.xy(), b.xy());
+    const int n = std::max(1, static_cast<int>(std::ceil(length / step)));
+    for (int i = 0; i <= n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n);
+        out.push_back({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, clearance});
+    }
+}
+
+/// The level's holes and items as the running scene has them now.
 std::optional<Course> ReadCourse() {
     const vindle::LevelManager* levels = vindle::LevelManager::Instance();
     const vindle::Ball* ball = vindle::Ball::Instance();
     if (!levels || !levels->CurrentLevel() || !ball || !ball->ballCollider)
         return std::nullopt;
-    const float ballRadius = ball->ballCollider->Radius();
+    const float r = ball->ballCollider->Radius() * ball->GetTransform().LossyScale().x;
     Course course;
     bool goal = false;
     for (const auto& object : levels->CurrentLevel()->LevelObjects()) {
-        if (!object)
+        if (!object || !object->GetSceneObject().ActiveInHierarchy())
             continue;
-        const auto* hole = object->GetSceneObject().GetComponentInChildren<vindle::HoleTrigger>();
+        eng::SceneObject& o = object->GetSceneObject();
+        if (const auto* locked = dynamic_cast<const vindle::LockedTarget*>(object.Get())) {
+            const eng::Vec3 p = locked->FirstObject().Position();
+            course.goalX = p.x;
+            course.goalY = p.y;
+            goal = true;
+            const vindle::Key* key = locked->key.Get();
+            if (key && key->GetSceneObject().ActiveInHierarchy() && key->keyCollider &&
+                key->keyCollider->IsEnabled()) {
+                const eng::Vec3 k = key->GetTransform().Position();
+                course.waypoints.push_back({k.x, k.y});
+            }
+            continue;
+        }
+        if (const auto* key = dynamic_cast<const vindle::LevelKey*>(object.Get())) {
+            if (key->key && key->key->keyCollider && key->key->keyCollider->IsEnabled()) {
+                const eng::Vec3 k = key->GetTransform().Position();
+                course.waypoints.push_back({k.x, k.y});
+            }
+            continue;
+        }
+        if (const auto* coin = dynamic_cast<const vindle::Coin*>(object.Get())) {
+            if (!coin->IsCollected()) {
+                const eng::Vec3 c = coin->GetTransform().Position();
+                course.waypoints.push_back({c.x, c.y});
+            }
+            continue;
+        }
+        if (const auto* bumper = dynamic_cast<const vindle::Bumper*>(object.Get())) {
+            // Met from below on the side it throws to, so the throw clears its body.
+            const eng::Vec3 b = object->GetTransform().Position();
+            const float side = bumper->ForceDirection().x < 0 ? -0.9f : 0.9f;
+            course.waypoints.push_back({b.x + side, b.y - 0.8f});
+            continue;
+        }
+        if (const auto* thorn = dynamic_cast<const vindle::Thorn*>(object.Get())) {
+            if (thorn->thornCollider && thorn->thornCollider->IsEnabled()) {
+                const eng::Vec3 t = thorn->GetTransform().Position();
+                const auto* circle =
+                    dynamic_cast<const eng::CircleCollider2D*>(thorn->thornCollider.Get());
+                course.traps.push_back({t.x, t.y, (circle ? circle->Radius() : 0.4f) + r + kMargin});
+            }
+            continue;
+        }
+        if (const auto* barrier = dynamic_cast<const vindle::Barrier*>(object.Get())) {
+            Along(course.traps, barrier->FirstObject().Position(),
+                  barrier->SecondObject().Position(), 0.2f + r + kMargin);
+            continue;
+        }
+        if (const auto* peg = dynamic_cast<const vindle::Peg*>(object.Get())) {
+            const eng::Vec3 p = peg->GetTransform().Position();
+            const float radius = peg->pegCollider ? peg->pegCollider->Radius() : 0.45f;
+            if (peg->fixedPegUp)
+                course.traps.push_back({p.x, p.y, radius + r + kMargin});
+            else if (peg->isEnabled || peg->CastsShadows())
+                course.gates.push_back({p.x, p.y, radius + r + kMargin});
+            continue;
+        }
+        if (const auto* laser = dynamic_cast<const vindle::Laser*>(object.Get())) {
+            const vindle::LaserBeam* beam = laser->laserBeam.Get();
+            const bool on = beam && beam->boxCollider &&
+                            beam->boxCollider->GetSceneObject().ActiveSelf();
+            const bool warning = beam && beam->warning && beam->warning->ActiveSelf();
+            if (on || warning)
+                Along(course.gates, laser->FirstObject().Position(),
+                      laser->SecondObject().Position(), 0.15f + r + kBeamMargin);
+            continue;
+        }
+        const auto* hole = o.GetComponentInChildren<vindle::HoleTrigger>();
         if (!hole || !hole->holeCollider)
             continue;
         const eng::Vec3 p = hole->GetTransform().Position();
@@ -97,62 +203,56 @@ std::optional<Course> ReadCourse() {
             course.goalY = p.y;
             goal = true;
         } else {
-            course.traps.push_back({p.x, p.y, hole->holeCollider->Radius() + ballRadius + kMargin});
+            course.traps.push_back({p.x, p.y, hole->holeCollider->Radius() + r + kMargin});
         }
     }
     if (!goal)
         return std::nullopt;
+    std::sort(course.waypoints.begin(), course.waypoints.end(),
+              [](const Point& a, const Point& b) { return a.y < b.y; });
     return course;
 }
 
-/// A route from the ball's start up to the goal: for each row of the grid, the column to be
-/// in. Moving sideways costs more than climbing, and the route keeps the widest gap it can.
+/// A route from the ball up through the waypoints above it to the goal: for each row of the
+/// grid, the column to be in. Moving sideways costs more than climbing, and the route keeps the
+/// widest gap it can. A waypoint that cannot be reached from the one before is left out.
 class Route {
 public:
     static constexpr float kRow = 0.1f;
     static constexpr float kColumn = 0.1f;
 
     Route(const Course& course, float startX, float startY) : startY_(startY) {
-        const int columns = static_cast<int>(std::lround(2 * kReach / kColumn)) + 1;
-        const int rows = std::max(1, static_cast<int>(std::ceil((course.goalY - startY) / kRow)));
-        auto xOf = [](int c) { return -kReach + static_cast<float>(c) * kColumn; };
-        auto column = [&](float x) {
-            return std::clamp(static_cast<int>(std::lround((x + kReach) / kColumn)), 0,
-                              columns - 1);
-        };
-        constexpr float kInf = std::numeric_limits<float>::infinity();
-        constexpr int kSteer = 1;  // columns per row: one unit sideways per unit of climb
-        std::vector<std::vector<float>> cost(rows + 1, std::vector<float>(columns, kInf));
-        std::vector<std::vector<int>> from(rows + 1, std::vector<int>(columns, -1));
-        cost[0][column(startX)] = 0;
-        for (int r = 1; r <= rows; ++r) {
-            const float y = std::min(startY + static_cast<float>(r) * kRow, course.goalY);
-            for (int c = 0; c < columns; ++c) {
-                if (!Safe(course, xOf(c), y))
-                    continue;
-                // Near a trap costs a little, so the route runs down the middle of gaps.
-                const float crowd = Safe(course, xOf(c), y, 0.6f) ? 0.0f : 0.5f;
-                for (int p = std::max(0, c - kSteer); p <= std::min(columns - 1, c + kSteer); ++p) {
-                    const float step = cost[r - 1][p] + crowd + (p != c ? 2.0f : 0.0f);
-                    if (step < cost[r][c]) {
-                        cost[r][c] = step;
-                        from[r][c] = p;
-                    }
-                }
+        int fromRow = 0;
+        int fromColumn = Column(startX);
+        std::vector<Point> stops;
+        for (const Point& w : course.waypoints)
+            if (w.y > startY + 0.5f && w.y < course.goalY - 0.5f)
+                stops.push_back(w);
+        stops.push_back({course.goalX, course.goalY});
+        xs_.assign(1, XOf(fromColumn));
+        for (std::size_t i = 0; i < stops.size(); ++i) {
+            const bool last = i + 1 == stops.size();
+            const int toRow = std::max(fromRow + 1, static_cast<int>(std::ceil(
+                                                        (stops[i].y - startY) / kRow)));
+            const int toColumn = Column(stops[i].x);
+            std::vector<float> segment;
+            if (!Plan(course, fromRow, fromColumn, toRow, toColumn, segment)) {
+                if (last)
+                    return;
+                continue;
             }
+            xs_.insert(xs_.end(), segment.begin(), segment.end());
+            fromRow = toRow;
+            fromColumn = toColumn;
+            if (!last)
+                ++visited_;
         }
-        int c = column(course.goalX);
-        xs_.assign(rows + 1, 0);
-        ok_ = cost[rows][c] < kInf;
-        for (int r = rows; r >= 0; --r) {
-            xs_[r] = xOf(c);
-            if (r > 0 && from[r][c] >= 0)
-                c = from[r][c];
-        }
-        xs_[rows] = course.goalX;
+        xs_.back() = course.goalX;
+        ok_ = true;
     }
 
     bool Found() const { return ok_; }
+    int Visited() const { return visited_; }
 
     /// Where the route wants the ball at height y.
     float XAt(float y) const {
@@ -162,9 +262,60 @@ public:
     }
 
 private:
+    static int Columns() { return static_cast<int>(std::lround(2 * kReach / kColumn)) + 1; }
+    static float XOf(int c) { return -kReach + static_cast<float>(c) * kColumn; }
+    static int Column(float x) {
+        return std::clamp(static_cast<int>(std::lround((x + kReach) / kColumn)), 0, Columns() - 1);
+    }
+
+    /// Rows fromRow+1 .. toRow, ending in toColumn; their x values onto `out`.
+    bool Plan(const Course& course, int fromRow, int fromColumn, int toRow, int toColumn,
+              std::vector<float>& out) const {
+        const int columns = Columns();
+        const int rows = toRow - fromRow;
+        constexpr float kInf = std::numeric_limits<float>::infinity();
+        constexpr int kSteer = 1;  // columns per row: one unit sideways per unit of climb
+        std::vector<std::vector<float>> cost(rows + 1, std::vector<float>(columns, kInf));
+        std::vector<std::vector<int>> from(rows + 1, std::vector<int>(columns, -1));
+        cost[0][fromColumn] = 0;
+        for (int r = 1; r <= rows; ++r) {
+            const float y = startY_ + static_cast<float>(fromRow + r) * kRow;
+            for (int c = 0; c < columns; ++c) {
+                // The waypoint itself may lie near a trap (a risky coin).
+                const bool atStop = r == rows && c == toColumn;
+                if (!atStop && !Safe(course, XOf(c), y))
+                    continue;
+                // Near a trap costs a little, so the route runs down the middle of gaps.
+                const float crowd = Safe(course, XOf(c), y, 0.6f) ? 0.0f : 0.5f;
+                // Heading for the stop's column early leaves the ball time to roll there.
+                const float away = 0.02f * static_cast<float>(std::abs(c - toColumn));
+                for (int p = std::max(0, c - kSteer); p <= std::min(columns - 1, c + kSteer); ++p) {
+                    const float step = cost[r - 1][p] + crowd + away + (p != c ? 2.0f : 0.0f);
+                    if (step < cost[r][c]) {
+                        cost[r][c] = step;
+                        from[r][c] = p;
+                    }
+                }
+            }
+        }
+        if (!(cost[rows][toColumn] < kInf))
+            return false;
+        std::vector<int> cs(rows + 1);
+        int c = toColumn;
+        for (int r = rows; r >= 0; --r) {
+            cs[r] = c;
+            if (r > 0)
+                c = from[r][c];
+        }
+        for (int r = 1; r <= rows; ++r)
+            out.push_back(XOf(cs[r]));
+        return true;
+    }
+
     float startY_;
     std::vector<float> xs_;
     bool ok_ = false;
+    int visited_ = 0;
 };
 
 /// One way of steering; the search tries several.
@@ -181,6 +332,8 @@ struct Settings {
     float lookAhead;
     /// Height above the ball that must be clear of traps for the board to climb.
     float clearAhead;
+    /// How far off the route the ball may be and still climb.
+    float stray = 0.6f;
 };
 
 constexpr float kMaxSpeed = 1.5f;
@@ -297,6 +450,9 @@ std::optional<std::vector<Hold>> Steer(const std::string& level, const Settings&
 
     std::optional<Course> course;
     std::optional<Route> route;
+    std::size_t plannedWaypoints = 0;
+    int plannedAt = 0;
+    constexpr int kReplanFrames = 20;
     int readyAt = -1;
     while (run.Frame() < frames && !run.Completed()) {
         run.Step();
@@ -319,13 +475,27 @@ std::optional<std::vector<Hold>> Steer(const std::string& level, const Settings&
             if (!player->CanControl())
                 continue;
             readyAt = run.Frame();
-            course = ReadCourse();
-            if (!course)
+        }
+        // Carried or thrown (a cutter, a bumper): hands off until control comes back.
+        if (!player->CanControl()) {
+            hold(Side::None, run.Frame() + 1);
+            continue;
+        }
+        course = ReadCourse();
+        if (!course)
+            return std::nullopt;
+        const eng::Vec3 here = ball->ballTransform->Position();
+        // Planned again when a waypoint has gone and every so often, for what moves.
+        if (!route || course->waypoints.size() != plannedWaypoints ||
+            run.Frame() - plannedAt >= kReplanFrames) {
+            Route fresh(*course, here.x, here.y);
+            if (fresh.Found()) {
+                route.emplace(std::move(fresh));
+                plannedWaypoints = course->waypoints.size();
+                plannedAt = run.Frame();
+            } else if (!route) {
                 return std::nullopt;
-            const eng::Vec3 p = ball->ballTransform->Position();
-            route.emplace(*course, p.x, p.y);
-            if (!route->Found())
-                return std::nullopt;
+            }
         }
         const bool onTick = (run.Frame() - readyAt) % s.tick == 0;
         const eng::Vec3 p = ball->ballTransform->Position();
@@ -345,9 +515,11 @@ std::optional<std::vector<Hold>> Steer(const std::string& level, const Settings&
         bool climb = true;
         for (float up = 0; up <= flight + s.clearAhead && climb; up += 0.25f)
             for (float t = 0; t <= 0.5f && climb; t += 0.25f)
-                climb = Safe(*course, p.x + vx * t, p.y + up);
+                climb = Open(*course, p.x + vx * t, p.y + up);
         if (course->goalY - p.y < 2.5f)
             climb = climb && std::fabs(p.x - course->goalX) < 0.2f && std::fabs(vx) < 0.4f;
+        // Far off the route (a coin to the side), it rolls there before it climbs on.
+        climb = climb && std::fabs(route->XAt(p.y + 0.5f) - p.x) < s.stray;
 
         // Holds start on ticks only; they end as soon as the tilt has gone far enough.
         constexpr float kSettle = 1.0f;
@@ -388,26 +560,38 @@ std::optional<std::vector<Hold>> Steer(const std::string& level, const Settings&
     return holds;
 }
 
-/// The frame a script wins at in a fresh run, when it wins cleanly.
-std::optional<int> WinsAt(Sandbox& sandbox, const std::string& level,
+struct Win {
+    int frame = -1;
+    int coins = 0;
+};
+
+/// When and with how many coins a script wins in a fresh run, when it wins cleanly.
+std::optional<Win> WinsAt(Sandbox& sandbox, const std::string& level,
                           const std::vector<Hold>& holds, int frames) {
     sandbox.Reset();
     const vindle::app::HeadlessResult replay =
         vindle::app::RunHeadlessLevel(At(level, ScriptOf(holds), frames));
     if (replay.exitCode != 0 || !CleanWin(replay.report))
         return std::nullopt;
-    return FrameOf(replay.report, "OnLevelComplete");
+    return Win{FrameOf(replay.report, "OnLevelComplete"),
+               replay.report.at("coins").at("level").get<int>()};
 }
 
-/// Drops holds, or joins a hold to the next one of the same half, while the script still wins.
+/// Drops holds, or joins a hold to the next one of the same half, while the script still wins
+/// with as many coins.
 void Simplify(Sandbox& sandbox, const std::string& level, std::vector<Hold>& holds, int frames) {
+    const int coins = WinsAt(sandbox, level, holds, frames).value_or(Win{}).coins;
+    auto wins = [&](const std::vector<Hold>& h) {
+        const std::optional<Win> w = WinsAt(sandbox, level, h, frames);
+        return w && w->coins >= coins;
+    };
     for (bool changed = true; changed;) {
         changed = false;
         std::size_t i = 0;
         while (i < holds.size()) {
             std::vector<Hold> without = holds;
             without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
-            if (WinsAt(sandbox, level, without, frames)) {
+            if (wins(without)) {
                 holds = std::move(without);
                 changed = true;
                 continue;
@@ -416,7 +600,7 @@ void Simplify(Sandbox& sandbox, const std::string& level, std::vector<Hold>& hol
                 std::vector<Hold> joined = holds;
                 joined[i].to = joined[i + 1].to;
                 joined.erase(joined.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-                if (WinsAt(sandbox, level, joined, frames)) {
+                if (wins(joined)) {
                     holds = std::move(joined);
                     changed = true;
                     continue;
@@ -429,11 +613,11 @@ void Simplify(Sandbox& sandbox, const std::string& level, std::vector<Hold>& hol
 
 /// The script with where the ball is as each hold starts.
 void Print(Sandbox& sandbox, const std::string& level, const std::vector<Hold>& holds, int frames) {
-    const std::optional<int> wonAt = WinsAt(sandbox, level, holds, frames);
+    const Win won = WinsAt(sandbox, level, holds, frames).value_or(Win{});
     sandbox.Reset();
     HeadlessRun run(At(level, ScriptOf(holds), frames));
-    std::printf("# %s: %zu holds, won at frame %d\n", level.c_str(), holds.size(),
-                wonAt.value_or(-1));
+    std::printf("# %s: %zu holds, won at frame %d with %d coins\n", level.c_str(), holds.size(),
+                won.frame, won.coins);
     for (const Hold& h : holds) {
         while (run.Frame() + 1 < h.from)
             run.Step();
@@ -444,8 +628,8 @@ void Print(Sandbox& sandbox, const std::string& level, const std::vector<Hold>& 
     std::fflush(stdout);
 }
 
-/// Steers with every setting; keeps the winning script with the fewest holds (the earliest
-/// setting on a tie), then shortens it.
+/// Steers with every setting; keeps the winning script with the most coins, then the fewest
+/// holds (the earliest setting on a tie), then shortens it.
 bool Search(Sandbox& sandbox, const std::string& level, int frames, bool trace) {
     std::vector<Settings> tries;
     for (const int tick : {10, 8, 5, 3})
@@ -453,10 +637,12 @@ bool Search(Sandbox& sandbox, const std::string& level, int frames, bool trace) 
             for (const float clearAhead : {2.5f, 1.5f})
                 for (const float speedGain : {0.8f, 1.5f})
                     for (const float tiltGain : {6.0f, 12.0f})
-                        for (const float lookAhead : {1.0f, 0.3f})
-                            tries.push_back(
-                                {tick, band, speedGain, tiltGain, lookAhead, clearAhead});
+                        for (const float lookAhead : {1.0f, 0.3f, 2.0f})
+                            for (const float stray : {0.6f, 1.0f})
+                                tries.push_back({tick, band, speedGain, tiltGain, lookAhead,
+                                                 clearAhead, stray});
     std::optional<std::vector<Hold>> best;
+    int bestCoins = -1;
     for (const Settings& s : tries) {
         sandbox.Reset();
         std::optional<std::vector<Hold>> holds;
@@ -472,9 +658,14 @@ bool Search(Sandbox& sandbox, const std::string& level, int frames, bool trace) 
                          s.tick, s.band, s.clearAhead, s.speedGain, s.tiltGain, s.lookAhead,
                          holds ? (std::to_string(holds->size()) + " holds").c_str() : "lost");
         // Kept only when the text alone plays the same win.
-        if (holds && (!best || holds->size() < best->size()) &&
-            WinsAt(sandbox, level, *holds, frames))
+        if (!holds)
+            continue;
+        const std::optional<Win> win = WinsAt(sandbox, level, *holds, frames);
+        if (win && (win->coins > bestCoins ||
+                    (win->coins == bestCoins && holds->size() < best->size()))) {
+            bestCoins = win->coins;
             best = std::move(holds);
+        }
     }
     if (!best) {
         std::cerr << level << ": no setting wins\n";

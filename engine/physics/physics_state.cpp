@@ -223,6 +223,7 @@ PhysicsState::PhysicsState(const PhysicsSettings& settings)
     stays_.reserve(256);
     receivers_.reserve(32);
     writes_.reserve(64);
+    spareRecords_.reserve(64);
 }
 
 void BodyRecord::TransformTouched() {
@@ -362,7 +363,13 @@ void PhysicsState::AddBody(Rigidbody2D& rb) {
 }
 
 BodyRecord& PhysicsState::NewRecord() {
-    auto record = std::make_unique<BodyRecord>();
+    std::unique_ptr<BodyRecord> record;
+    if (spareRecords_.empty()) {
+        record = std::make_unique<BodyRecord>();
+    } else {
+        record = std::move(spareRecords_.back());
+        spareRecords_.pop_back();
+    }
     BodyRecord& r = *record;
     r.state = this;
     r.order = nextOrder_++;
@@ -423,8 +430,24 @@ void PhysicsState::DestroyRecord(BodyRecord& r) {
     if (index < records_.size() && records_[index].get() == &r) {
         std::swap(records_[index], records_.back());
         records_[index]->index = index;
+        std::unique_ptr<BodyRecord> kept = std::move(records_.back());
         records_.pop_back();
+        if (!kept->rigidbody)
+            Recycle(std::move(kept));
     }
+}
+
+void PhysicsState::Recycle(std::unique_ptr<BodyRecord> record) {
+    // A fresh record in the same memory, its lists keeping their room.
+    std::vector<Collider2D*> attached = std::move(record->attached);
+    std::vector<Collider2D*> shared = std::move(record->sharedTriggers);
+    std::destroy_at(record.get());
+    std::construct_at(record.get());
+    attached.clear();
+    shared.clear();
+    record->attached = std::move(attached);
+    record->sharedTriggers = std::move(shared);
+    spareRecords_.push_back(std::move(record));
 }
 
 void PhysicsState::ZeroFrozenVelocity(BodyRecord& r) {

@@ -236,6 +236,7 @@ private:
     void RebuildFreeze(BodyRecord& record);
     void TryMakeJoint(FixedJoint2D& joint);
     void DestroyRecord(BodyRecord& record);
+    void Recycle(std::unique_ptr<BodyRecord> record);
     void ZeroFrozenVelocity(BodyRecord& record);
     void MarkTeleported(BodyRecord& record);
 
@@ -272,6 +273,9 @@ private:
     std::array<std::uint32_t, 32> layerMasks_{};
 
     std::vector<std::unique_ptr<BodyRecord>> records_;  // any order
+    // Implicit static records, cleared for the next: a beam or peg switched on and off reuses
+    // them, so switching allocates nothing once play has warmed up.
+    std::vector<std::unique_ptr<BodyRecord>> spareRecords_;
     // The static bodies circle triggers share; few shapes on each, as Box2D walks a body's
     // shapes to take one off.
     static constexpr int kTriggersPerBody = 32;

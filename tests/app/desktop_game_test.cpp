@@ -21,15 +21,15 @@ class DesktopGameTest : public HeadlessTest {};
 
 }  // namespace
 
-// Pack 0 holds six levels and pack 1 three.
+// Pack 0 holds sixteen levels and pack 1 twelve.
 TEST_F(DesktopGameTest, TheNextLevelFollowsThePacksAndComesBackToTheStart) {
     struct Case {
         int pack, index;
         LevelChoice next;
     };
     const Case cases[] = {
-        {0, 0, {0, 1, {}}}, {0, 4, {0, 5, {}}}, {0, 5, {1, 0, {}}},
-        {1, 2, {0, 0, {}}}, {7, 0, {0, 0, {}}},
+        {0, 0, {0, 1, {}}}, {0, 4, {0, 5, {}}},  {0, 15, {1, 0, {}}},
+        {1, 2, {1, 3, {}}}, {1, 11, {0, 0, {}}}, {7, 0, {0, 0, {}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NextLevelOnWin::After(c.pack, c.index), c.next) << c.pack << ":" << c.index;

@@ -33,7 +33,7 @@ namespace {
 
 // Level_1: the target hole at (2.5, 8). The script the game's own headless test plays too.
 std::string WinLevel1() {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "headless_level_1_win.txt");
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "win_scripts" / "Level_1.txt");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

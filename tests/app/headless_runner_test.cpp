@@ -252,7 +252,7 @@ TEST_F(HeadlessRunnerTest, WithoutALevelTheRunOpensOnHomeAndPlayStartsTheCurrent
     // After the first win the play button starts the second level.
     ResetHubStatics();
     LevelManager::ResetLevelPackList();
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "headless_level_1_win.txt");
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "win_scripts" / "Level_1.txt");
     const std::string win{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_EQ(app::RunHeadlessLevel(AtLevel("Level_1", win)).report.at("outcome"), "complete");
     ResetHubStatics();

@@ -33,7 +33,7 @@ bool Near(eng::Rgba8 p, eng::Color c, int tolerance = 8) {
 }
 
 std::string WinLevel1() {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "headless_level_1_win.txt");
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "win_scripts" / "Level_1.txt");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -24,7 +24,7 @@ namespace {
 using SaveFailureTest = HeadlessTest;
 
 std::string LevelOneWin() {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "headless_level_1_win.txt");
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "win_scripts" / "Level_1.txt");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -17,7 +17,7 @@ for level in 1 2 3 4 5; do
     (
         timeout 200 xvfb-run -a -s "-screen 0 1280x1024x24" \
             "$game" --windowed --resources "$resources" --data "$work/data-$level" \
-            --script "$scripts/headless_level_${level}_win.txt" --level "0:$((level - 1))" \
+            --script "$scripts/win_scripts/Level_${level}.txt" --level "0:$((level - 1))" \
             --frames 1500 --report "$work/level-$level.json" >"$work/level-$level.txt" 2>&1
     ) &
     pids+=($!)

@@ -14,6 +14,7 @@
 
 #include "core/item_catalogue.hpp"
 #include "core/vindle_consts.hpp"
+#include "core/vindle_utils.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/scene/templates.hpp"
@@ -38,6 +39,16 @@ const std::map<std::string, float> kTrapClearance = {
     {"TrapHoleVeryLarge", 2.2f},
 };
 constexpr std::string_view kTarget = "TargetHole";
+// A target hole under a lock; its hole is where its first end stands.
+constexpr std::string_view kLockedTarget = "LockedTarget";
+
+/// Where the ball must go to win at `object` (a locked target's lock), or the object's place.
+eng::Vec3 GoalOf(const LevelObjectData& object) {
+    eng::Vec3 at = object.transformData->position;
+    if (object.name == kLockedTarget)
+        at += vindle::VindleUtils::GetValue("FirstObject", &object.parameters, eng::Vec3::Zero());
+    return at;
+}
 
 // Where the ball's centre can be across the board (its ends are 5.55 from its centre).
 constexpr float kBallReach = 4.8f;
@@ -145,37 +156,42 @@ protected:
     }
 };
 
-TEST_F(AuthoredLevelsTest, EveryPackLevelBuildsWithOneTargetAtItsTop) {
+TEST_F(AuthoredLevelsTest, EveryPackLevelReadsWithOneTargetAtItsTop) {
+    // Built with the items' own templates, and checked object by object, in the items' tests
+    // (tests/items/authored_levels_test.cpp); here the files as the level flow reads them.
     std::set<std::string> seen;
     for (int pack = 0; pack < vindle::VindleConsts::LEVEL_PACK_COUNT; ++pack) {
         const std::vector<std::string> order = Pack(pack);
-        EXPECT_GE(order.size(), pack == 0 ? 5u : 1u) << "pack " << pack;
+        EXPECT_GE(order.size(), pack == 0 ? 16u : 12u) << "pack " << pack;
         for (const std::string& name : order) {
             SCOPED_TRACE(name);
             EXPECT_TRUE(seen.insert(name).second) << "listed twice";  // progress is kept by name
             EXPECT_FALSE(name.starts_with("Chunk"));
-            const auto level = LevelLoader::LoadLevel(name);
-            const vindle::IReadOnlyLevelData& data = *level->Data();
-            EXPECT_EQ(data.Name(), name);
-            EXPECT_FALSE(data.IsChunk());
-            EXPECT_EQ(level->LevelObjects().size(), data.LevelObjects().size());
+            const LevelData data = LevelLoader::GetLevelData(name);
+            EXPECT_EQ(data.name, name);
+            EXPECT_FALSE(data.isChunk);
 
             int targets = 0;
             float top = -1e9f;
-            for (const LevelObjectData& object : data.LevelObjects()) {
+            for (const LevelObjectData& object : data.levelObjects) {
                 EXPECT_EQ(object.category, LevelLoader::GetCategoryForObject(object.name));
                 ASSERT_TRUE(object.transformData);
-                EXPECT_LE(std::abs(object.transformData->position.x), kBallReach) << object.name;
-                if (object.name == kTarget)
+                // Bars and beams may be fixed to the stage's edges; the rest is within reach.
+                const bool edged = object.name == "Barrier" || object.name == "Laser";
+                EXPECT_LE(std::abs(object.transformData->position.x), edged ? 5.55f : kBallReach)
+                    << object.name;
+                if (object.name == kTarget || object.name == kLockedTarget)
                     ++targets;
-                else
-                    EXPECT_TRUE(kTrapClearance.contains(object.name)) << object.name;
-                top = std::max(top, object.transformData->position.y);
+                top = std::max(top, GoalOf(object).y);
             }
             EXPECT_EQ(targets, 1);
-            ASSERT_NE(level->LevelTarget(), nullptr);
-            EXPECT_EQ(level->MaxYPosition(), top);  // nothing stands above the goal
-            level->ClearLevel();
+            // Nothing stands above the goal: the camera stops at it.
+            const auto goal = std::find_if(data.levelObjects.begin(), data.levelObjects.end(),
+                                           [](const LevelObjectData& o) {
+                                               return o.name == kTarget || o.name == kLockedTarget;
+                                           });
+            ASSERT_NE(goal, data.levelObjects.end());
+            EXPECT_GE(GoalOf(*goal).y + 0.5f, top);
         }
     }
     const LevelData first = LevelLoader::GetLevelData(Pack(0).front());
@@ -189,11 +205,12 @@ TEST_F(AuthoredLevelsTest, EveryLevelCanBeWonByRidingTheBoardAroundTheTraps) {
             SCOPED_TRACE(name);
             const LevelData data = LevelLoader::GetLevelData(name);
             const std::vector<Trap> traps = TrapsOf(data.levelObjects);
-            const auto target =
-                std::find_if(data.levelObjects.begin(), data.levelObjects.end(),
-                             [](const LevelObjectData& o) { return o.name == kTarget; });
+            const auto target = std::find_if(
+                data.levelObjects.begin(), data.levelObjects.end(), [](const LevelObjectData& o) {
+                    return o.name == kTarget || o.name == kLockedTarget;
+                });
             ASSERT_NE(target, data.levelObjects.end());
-            const eng::Vec3 goal = target->transformData->position;
+            const eng::Vec3 goal = GoalOf(*target);
             EXPECT_TRUE(Safe(traps, goal.x, goal.y)) << "the target lies at a trap";
 
             std::vector<bool> start(Columns(), false);

@@ -4,7 +4,7 @@
 //
 //   Holes/TargetHole   a hole that wins the level        Items/Coin       a Sample
 //   Holes/TrapHole     a hole that does not               Obstacles/Laser  a paired Span
-//   Obstacles/Thorn    a Sample whose name has no category, so its pool key is "_Thorn"
+//   Obstacles/Spike    a Sample whose name has no category, so its pool key is "_Spike"
 //
 // and CountingBehavior registered as the behaviour "Tests.CountingBehavior".
 
@@ -46,7 +46,7 @@ public:
 };
 
 inline void RegisterTestTemplates() {
-    eng::ComponentRegistry::Register<CountingBehavior>(std::string(kCountingBehavior));
+    LevelObjectBehaviorBase::Register<CountingBehavior>(std::string(kCountingBehavior));
     auto hole = [](bool target) {
         return [target](eng::SceneObject& root, const eng::Json&) {
             root.AddComponent<TestHole>().target = target;
@@ -59,7 +59,7 @@ inline void RegisterTestTemplates() {
     eng::Templates::Register("Items/Coin", [](eng::SceneObject& root, const eng::Json&) {
         root.AddComponent<Sample>();
     });
-    eng::Templates::Register("Obstacles/Thorn", [](eng::SceneObject& root, const eng::Json&) {
+    eng::Templates::Register("Obstacles/Spike", [](eng::SceneObject& root, const eng::Json&) {
         root.AddComponent<Sample>();
     });
     eng::Templates::Register("Obstacles/Laser", [](eng::SceneObject& root, const eng::Json&) {

@@ -285,9 +285,9 @@ TEST_F(LevelBuildTestCase, ALevelClearedAfterEverythingCameBackTakesNothingFromT
 
 TEST_F(LevelBuildTestCase, WithoutThePoolObjectsLiveUnderARootThatClearingDestroys) {
     LevelObjectData unknown = Place("Lantern", 0, 1);
-    LevelObjectData thorn = Place("Thorn", 3, 4);  // category "", template in Obstacles
+    LevelObjectData spike = Place("Spike", 3, 4);  // category "", template in Obstacles
     const LevelData data =
-        MakeLevel("Editor_1", {Place("TargetHole", 0, 9), unknown, thorn, Place("Coin", 1, 1)});
+        MakeLevel("Editor_1", {Place("TargetHole", 0, 9), unknown, spike, Place("Coin", 1, 1)});
     eng::LogCapture log;
     const auto level = Load(data, {}, false);
     EXPECT_EQ(log.CountContaining(LogLevel::Error, "'Lantern'"), 1);

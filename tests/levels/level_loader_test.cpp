@@ -24,8 +24,8 @@ TEST(LevelLoader, CategoryOfATemplateName) {
         {"Peg", "Obstacles"},
         {"FixedPeg", "Obstacles"},
         {"Barrier", "Obstacles"},
-        {"Thorn", ""},
-        {"Cutter", ""},
+        {"Spike", ""},
+        {"Lantern", ""},
         {"coin", ""},     // case-sensitive
         {"JetPack", ""},  // the class name, not the template's
         {"Coins", ""},    // exact, not a prefix

@@ -95,7 +95,7 @@ TEST_F(LevelManagerTest, TheLevelOrdersAreReadOnceAndAMissingOrderIsAnErrorNamin
 
 TEST_F(LevelManagerTest, AnArcadeBuildLeavesTheLevelReadyWithItsTopAndCountsItsCoins) {
     WriteLevel(MakeLevel("A2", {Place("Coin", 0, 2), Place("TargetHole", 1, 14),
-                                Place("Coin", 1, 5), Place("Thorn", 2, 2)}));
+                                Place("Coin", 1, 5), Place("Spike", 2, 2)}));
     std::vector<Level*> loaded;
     const eng::Subscription listening =
         CoreGameController::OnPostLevelLoaded.Add([&](Level* level) { loaded.push_back(level); });
@@ -201,17 +201,17 @@ TEST_F(LevelManagerTest, TheSchemeColoursTheHoleBordersAndTheFlag) {
 }
 
 TEST_F(LevelManagerTest, AfterADeathOnlyObjectsThatResetOnDeathGoBackAndOnlyInTheArcadeMode) {
-    WriteLevel(MakeLevel("A1", {Place("Coin", 0, 2), Place("Thorn", 3, 4)}));
+    WriteLevel(MakeLevel("A1", {Place("Coin", 0, 2), Place("Spike", 3, 4)}));
     manager().GenerateCurrentLevel(0);
     LevelObjectBase& coin = Object("Coin");
-    LevelObjectBase& thorn = Object("Thorn");
-    thorn.SetResetOnDeath(false);
+    LevelObjectBase& spike = Object("Spike");
+    spike.SetResetOnDeath(false);
     auto displace = [&] {
         coin.GetTransform().SetPosition({9, 9, 0});
-        thorn.GetTransform().SetPosition({9, 9, 0});
+        spike.GetTransform().SetPosition({9, 9, 0});
     };
     auto coinBack = [&] { return coin.GetTransform().Position().y == 2; };
-    auto thornBack = [&] { return thorn.GetTransform().Position().y == 4; };
+    auto spikeBack = [&] { return spike.GetTransform().Position().y == 4; };
 
     // Nothing joined yet: the handler follows the mode, and no mode was set.
     displace();
@@ -222,7 +222,7 @@ TEST_F(LevelManagerTest, AfterADeathOnlyObjectsThatResetOnDeathGoBackAndOnlyInTh
     CoreGameController::SetGameMode(GameMode::Arcade, true);
     CoreGameController::FireEvent(CoreGameController::OnLevelFailed);
     EXPECT_TRUE(coinBack());
-    EXPECT_FALSE(thornBack());
+    EXPECT_FALSE(spikeBack());
     EXPECT_EQ(CoreGameController::OnLevelFailed.Count(), 1);
 
     CoreGameController::SetGameMode(GameMode::Endless, true);
@@ -233,7 +233,7 @@ TEST_F(LevelManagerTest, AfterADeathOnlyObjectsThatResetOnDeathGoBackAndOnlyInTh
     displace();
     manager().ResetLevel(false);
     EXPECT_TRUE(coinBack());
-    EXPECT_TRUE(thornBack());
+    EXPECT_TRUE(spikeBack());
 }
 
 TEST_F(LevelManagerTest, ClearingTheLevelPutsItsObjectsAwayAndIsNotReady) {
@@ -345,7 +345,7 @@ TEST_F(LevelManagerTest, PoolCapacitiesDefaultToFive) {
     manager().objectPoolCapacities = {{"Coin", 20}, {"Laser", 0}};
     EXPECT_EQ(manager().GetPoolCapacity("Coin"), 20);
     EXPECT_EQ(manager().GetPoolCapacity("Laser"), 0);
-    EXPECT_EQ(manager().GetPoolCapacity("Thorn"), 5);
+    EXPECT_EQ(manager().GetPoolCapacity("Spike"), 5);
 }
 
 }  // namespace

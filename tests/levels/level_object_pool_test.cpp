@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "core/item_catalogue.hpp"
 #include "engine/core/log.hpp"
 #include "engine/scene/world.hpp"
 #include "levels/level_object_pool_holder.hpp"
@@ -36,7 +37,7 @@ TEST_F(LevelObjectPoolTest, BuildMakesEachTemplatesCapacityOfSwitchedOffInstance
     const Case cases[] = {
         {"Holes_TargetHole", 5},                     // no entry: the default
         {"Holes_TrapHole", 5},   {"Items_Coin", 0},  // the first entry of a name counts
-        {"Obstacles_Laser", 2},  {"_Thorn", 5},      // keyed by the name's category, not its folder
+        {"Obstacles_Laser", 2},  {"_Spike", 5},      // keyed by the name's category, not its folder
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -125,7 +126,7 @@ TEST_F(LevelObjectPoolTest, ReturnAllTakesBackEveryHolderAndLeavesNoLevelOwner) 
     LevelObjectPool& pool = *LevelLoader::LevelObjectPool();
     Level level;
     std::vector<eng::Ref<LevelObjectBase>> handedOut;
-    for (const char* name : {"Coin", "Coin", "Thorn"}) {
+    for (const char* name : {"Coin", "Coin", "Spike"}) {
         LevelObjectBase& instance = pool.Get(name, LevelLoader::GetCategoryForObject(name), true);
         level.AddLevelObject(instance);
         handedOut.emplace_back(&instance);
@@ -137,7 +138,7 @@ TEST_F(LevelObjectPoolTest, ReturnAllTakesBackEveryHolderAndLeavesNoLevelOwner) 
     pool.ReturnAllToPool();
     EXPECT_EQ(ActiveInstances(), 0);
     EXPECT_FALSE(handedOut[1]);
-    for (const char* key : {"Items_Coin", "_Thorn", "Holes_TargetHole"})
+    for (const char* key : {"Items_Coin", "_Spike", "Holes_TargetHole"})
         EXPECT_TRUE(Holder(key).ActiveObjects().empty()) << key;
     EXPECT_EQ(handedOut[0]->OwningLevel(), nullptr);
     EXPECT_FALSE(hole.GetSceneObject().ActiveSelf());
@@ -169,7 +170,8 @@ TEST_F(LevelObjectPoolTest, TheSharedPoolIsRebuiltOnceItsRootIsGone) {
     const std::shared_ptr<LevelObjectPool> second = LevelLoader::LevelObjectPool();
     EXPECT_NE(second, first);
     ASSERT_NE(second->RootObject(), nullptr);
-    EXPECT_EQ(second->FindHolder("Items_Coin")->InactiveObjects().size(), 5u);
+    EXPECT_EQ(second->FindHolder("Items_Coin")->InactiveObjects().size(),
+              static_cast<std::size_t>(vindle::ItemCatalogue::Find("Coin")->poolCapacity));
     // The dead pool refuses to hand out anything.
     EXPECT_THROW(first->Get("Coin", "Items", true), std::logic_error);
 }

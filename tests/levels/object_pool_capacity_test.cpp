@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/item_catalogue.hpp"
+
 namespace {
 
 using vindle::ObjectPoolCapacity;
@@ -14,11 +16,18 @@ TEST(ObjectPoolCapacity, FirstExactEntryOrTheDefault) {
         int capacity;
     };
     const Case cases[] = {
-        {"Coin", 20}, {"TrapHoleSmall", 0}, {"coin", 5}, {"Coin ", 5}, {"Laser", 5}, {"", 5},
+        {"Coin", 20},
+        {"TrapHoleSmall", 0},
+        {"coin", 5},
+        {"Coin ", 5},
+        {"Lantern", 5},
+        {"", 5},
+        // Without an entry, a catalogue kind's own capacity.
+        {"Laser", vindle::ItemCatalogue::Find("Laser")->poolCapacity},
     };
     for (const Case& c : cases)
         EXPECT_EQ(vindle::GetPoolCapacity(capacities, c.name), c.capacity) << c.name;
-    EXPECT_EQ(vindle::GetPoolCapacity({}, "Coin"), vindle::kDefaultPoolCapacity);
+    EXPECT_EQ(vindle::GetPoolCapacity({}, "Lantern"), vindle::kDefaultPoolCapacity);
 }
 
 TEST(ObjectPoolCapacity, ReadsTheListAndNamesTheFaultyMember) {

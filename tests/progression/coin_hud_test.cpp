@@ -121,3 +121,52 @@ TEST_F(CoinHUDTest, TheCounterInTheViewRedrawsAndFollowsTheZoomWithoutAllocating
 
 }  // namespace
 }  // namespace vindle::test
+
+namespace vindle::test {
+namespace {
+
+TEST_F(CoinHUDTest, TheTotalGoesToTheLivePlayersRecordAfterAPlayerChange) {
+    // The record of the player who has left, as the last load notice handed it over.
+    const std::shared_ptr<VindlePlayerData> left = model->Data();
+    coins->SetCurrentData(left);
+    left->coins = 40;
+    // Another player: the model makes a new record and nobody is told (its load may fail).
+    auto fresh = std::make_shared<VindlePlayerData>();
+    fresh->coins = 3;
+    model->Initialize("p2",
+                      std::make_shared<tallow::PlayerPrefsDataSourceParameters<VindlePlayerData>>(
+                          "Save0", [fresh] { return fresh; }),
+                      std::make_shared<tallow::PlayerPrefsSource<VindlePlayerData>>());
+    ASSERT_NE(model->Data(), left);
+    coins->AddTotalCoins(5);
+    EXPECT_EQ(model->Data()->coins, 8);
+    EXPECT_EQ(left->coins, 40);
+    EXPECT_EQ(coins->totalCoinText->text, "08");
+}
+
+TEST_F(CoinHUDTest, ALandingPopsTheCounterAndFlashesItsTextThreeTimes) {
+    coins->ResetCoinHUD();
+    const eng::Color own = coins->defaultColour;
+    coins->coinText->color = own;
+    coins->UpdateText();
+    std::vector<bool> white;
+    for (int i = 0; i < 30; ++i) {
+        white.push_back(coins->coinText->color == eng::Color::White());
+        Engine().RunFrames(1, 0.02f);
+    }
+    // White, own, white for 0.15 s each (8 frames of 0.02 s), then its own colour again.
+    EXPECT_TRUE(white[0]);
+    EXPECT_FALSE(white[8]);
+    EXPECT_TRUE(white[16]);
+    EXPECT_FALSE(white[24]);
+    EXPECT_FALSE(coins->IsFlashing());
+    EXPECT_EQ(coins->coinText->color, own);
+    // A reset stops a flash at once.
+    coins->UpdateText();
+    coins->ResetCoinHUD();
+    EXPECT_EQ(coins->coinText->color, own);
+    EXPECT_FALSE(coins->IsFlashing());
+}
+
+}  // namespace
+}  // namespace vindle::test

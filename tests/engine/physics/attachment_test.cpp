@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -6,6 +7,7 @@
 #include "engine/physics/fixed_joint_2d.hpp"
 #include "engine/physics/physics_2d.hpp"
 #include "tests/engine/physics/physics_fixture.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 namespace eng::test {
 namespace {
@@ -133,6 +135,43 @@ TEST(PhysicsWorldLateArrival, TakesOnComponentsThatWokeWithoutIt) {
     EXPECT_LT(ball.GetTransform().Position().y, 5.0f);
     std::array<RaycastHit2D, 1> hits{};
     EXPECT_EQ(Physics2D::RaycastAll({-3, ball.GetTransform().Position().y}, {1, 0}, 10, hits), 1);
+}
+
+/// Counts the trigger enters it receives, without allocating.
+class EnterCount : public Component {
+public:
+    int enters = 0;
+    void OnTriggerEnter2D(Collider2D& /*other*/) override { ++enters; }
+};
+
+TEST_F(Attachment, SwitchingACollidersOwnStaticBodyOnAndOffAllocatesNothingOnceWarm) {
+    // A beam switched on and off (or its object shown and hidden) over a ball at rest: each
+    // switch is felt, and after the first rounds the switching reuses what it made.
+    SceneObject& ball = Object("ball", {0, 0});
+    Body(ball, RigidbodyType2D::Dynamic, 0);
+    Circle(ball, 0.5f);
+    auto& count = ball.AddComponent<EnterCount>();
+    SceneObject& beam = Object("beam", {0, 0});
+    BoxCollider2D& box = Box(beam, {4, 0.2f}, true);
+    auto round = [&] {
+        box.SetEnabled(false);
+        Step();
+        box.SetEnabled(true);
+        Step();
+        beam.SetActive(false);
+        Step();
+        beam.SetActive(true);
+        Step();
+    };
+    Step();
+    round();
+    round();
+    count.enters = 0;
+    vindle::test::AllocationCounter allocations;
+    for (int i = 0; i < 20; ++i)
+        round();
+    EXPECT_EQ(allocations.Count(), 0);
+    EXPECT_EQ(count.enters, 40);
 }
 
 }  // namespace

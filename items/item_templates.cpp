@@ -36,6 +36,7 @@
 #include "items/thorn.hpp"
 #include "levels/hole_trigger.hpp"
 #include "play/platform.hpp"
+#include "play/templates.hpp"
 
 namespace vindle::ItemTemplates {
 
@@ -76,14 +77,7 @@ SpriteRenderer& Shape(SceneObject& parent, std::string name, const Sprite& sprit
     return Draw(Child(parent, std::move(name), at), sprite, colour, order);
 }
 
-eng::Animation& AddAnimation(SceneObject& object, std::initializer_list<std::string_view> clips) {
-    auto& animation = object.AddComponent<eng::Animation>();
-    // Items play their clips when something happens to them.
-    animation.playAutomatically = false;
-    for (std::string_view clip : clips)
-        animation.AddClip(clip);
-    return animation;
-}
+using PlayTemplates::AddAnimation;
 
 /// The board passes through it; the ball does not.
 void PassThrough(SceneObject& object) {

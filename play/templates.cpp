@@ -49,16 +49,6 @@ eng::Rigidbody2D& RestingBody(SceneObject& object, float mass, float gravityScal
     return body;
 }
 
-/// Clips are looked up by name in the running engine; a missing clip is logged there.
-eng::Animation& AddAnimation(SceneObject& object, std::initializer_list<std::string_view> clips) {
-    auto& animation = object.AddComponent<eng::Animation>();
-    // The game plays every clip itself, at the moment its sequence asks.
-    animation.playAutomatically = false;
-    for (std::string_view clip : clips)
-        animation.AddClip(clip);
-    return animation;
-}
-
 eng::MeshRef Disc(float radius, int segments, eng::Color top, eng::Color bottom) {
     auto mesh = std::make_shared<eng::Mesh>();
     mesh->vertices.push_back({0, 0, 0});
@@ -238,6 +228,15 @@ void BuildPlayerController(SceneObject& root, const Json& data) {
 }
 
 }  // namespace
+
+eng::Animation& AddAnimation(SceneObject& object, std::initializer_list<std::string_view> clips) {
+    auto& animation = object.AddComponent<eng::Animation>();
+    // The game plays every clip itself, at the moment its sequence asks.
+    animation.playAutomatically = false;
+    for (std::string_view clip : clips)
+        animation.AddClip(clip);
+    return animation;
+}
 
 void Register() {
     eng::Templates::Register(std::string(kPlatform), BuildPlatform);

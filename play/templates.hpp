@@ -13,7 +13,13 @@
 // A value of the wrong kind in the data throws eng::JsonError naming the member; Instantiate
 // then leaves nothing behind.
 
+#include <initializer_list>
 #include <string_view>
+
+namespace eng {
+class Animation;
+class SceneObject;
+}  // namespace eng
 
 namespace vindle::PlayTemplates {
 
@@ -24,5 +30,10 @@ inline constexpr std::string_view kCamera = "Player/Camera";
 
 /// Registers them with the running engine's eng::Templates.
 void Register();
+
+/// An animation of these clips that plays only when the game asks (pieces and items alike).
+/// Clips are looked up by name in the running engine; a missing clip is logged there.
+eng::Animation& AddAnimation(eng::SceneObject& object,
+                             std::initializer_list<std::string_view> clips);
 
 }  // namespace vindle::PlayTemplates

@@ -166,7 +166,8 @@ std::optional<Course> ReadCourse() {
                 const eng::Vec3 t = thorn->GetTransform().Position();
                 const auto* circle =
                     dynamic_cast<const eng::CircleCollider2D*>(thorn->thornCollider.Get());
-                course.traps.push_back({t.x, t.y, (circle ? circle->Radius() : 0.4f) + r + kMargin});
+                course.traps.push_back(
+                    {t.x, t.y, (circle ? circle->Radius() : 0.4f) + r + kMargin});
             }
             continue;
         }
@@ -186,8 +187,8 @@ std::optional<Course> ReadCourse() {
         }
         if (const auto* laser = dynamic_cast<const vindle::Laser*>(object.Get())) {
             const vindle::LaserBeam* beam = laser->laserBeam.Get();
-            const bool on = beam && beam->boxCollider &&
-                            beam->boxCollider->GetSceneObject().ActiveSelf();
+            const bool on =
+                beam && beam->boxCollider && beam->boxCollider->GetSceneObject().ActiveSelf();
             const bool warning = beam && beam->warning && beam->warning->ActiveSelf();
             if (on || warning)
                 Along(course.gates, laser->FirstObject().Position(),
@@ -232,8 +233,8 @@ public:
         xs_.assign(1, XOf(fromColumn));
         for (std::size_t i = 0; i < stops.size(); ++i) {
             const bool last = i + 1 == stops.size();
-            const int toRow = std::max(fromRow + 1, static_cast<int>(std::ceil(
-                                                        (stops[i].y - startY) / kRow)));
+            const int toRow =
+                std::max(fromRow + 1, static_cast<int>(std::ceil((stops[i].y - startY) / kRow)));
             const int toColumn = Column(stops[i].x);
             std::vector<float> segment;
             if (!Plan(course, fromRow, fromColumn, toRow, toColumn, segment)) {
@@ -661,8 +662,8 @@ bool Search(Sandbox& sandbox, const std::string& level, int frames, bool trace) 
         if (!holds)
             continue;
         const std::optional<Win> win = WinsAt(sandbox, level, *holds, frames);
-        if (win && (win->coins > bestCoins ||
-                    (win->coins == bestCoins && holds->size() < best->size()))) {
+        if (win &&
+            (win->coins > bestCoins || (win->coins == bestCoins && holds->size() < best->size()))) {
             bestCoins = win->coins;
             best = std::move(holds);
         }

@@ -43,15 +43,15 @@ struct WinCase {
 };
 
 const std::vector<WinCase> kWins = {
-    {"Level_1", 0, 0},          {"Level_2", 0, 1},          {"Level_3", 0, 2},
-    {"Level_4", 0, 3},          {"Level_5", 0, 4},          {"Level_10", 0, 5},
-    {"Level_11", 0, 6},         {"Level_6", 0, 7},          {"Level_12", 0, 8, true},
-    {"Level_13", 0, 9},         {"Level_14", 0, 10, true},  {"Level_15", 0, 11},
-    {"Level_16", 0, 12},        {"Level_17", 0, 13},        {"Level_18", 0, 14},
-    {"Level_19", 0, 15, true},  {"Level_7", 1, 0},          {"Level_8", 1, 1},
-    {"Level_9", 1, 2},          {"Level_20", 1, 3, true},   {"Level_21", 1, 4},
-    {"Level_22", 1, 5},         {"Level_23", 1, 6},         {"Level_24", 1, 7, true},
-    {"Level_25", 1, 8},         {"Level_26", 1, 9, true},   {"Level_27", 1, 10, true},
+    {"Level_1", 0, 0},         {"Level_2", 0, 1},         {"Level_3", 0, 2},
+    {"Level_4", 0, 3},         {"Level_5", 0, 4},         {"Level_10", 0, 5},
+    {"Level_11", 0, 6},        {"Level_6", 0, 7},         {"Level_12", 0, 8, true},
+    {"Level_13", 0, 9},        {"Level_14", 0, 10, true}, {"Level_15", 0, 11},
+    {"Level_16", 0, 12},       {"Level_17", 0, 13},       {"Level_18", 0, 14},
+    {"Level_19", 0, 15, true}, {"Level_7", 1, 0},         {"Level_8", 1, 1},
+    {"Level_9", 1, 2},         {"Level_20", 1, 3, true},  {"Level_21", 1, 4},
+    {"Level_22", 1, 5},        {"Level_23", 1, 6},        {"Level_24", 1, 7, true},
+    {"Level_25", 1, 8},        {"Level_26", 1, 9, true},  {"Level_27", 1, 10, true},
     {"Level_28", 1, 11, true},
 };
 

@@ -14,8 +14,8 @@
 #include "levels/level_loader.hpp"
 #include "play/input_manager.hpp"
 #include "play/templates.hpp"
-#include "tests/items/items_fixture.hpp"
 #include "tests/core/hub_fixture.hpp"
+#include "tests/items/items_fixture.hpp"
 
 namespace vindle::test {
 

@@ -164,8 +164,9 @@ TEST_F(Attachment, SwitchingACollidersOwnStaticBodyOnAndOffAllocatesNothingOnceW
         Step();
     };
     Step();
-    round();
-    round();
+    // The body lists close up their blanks only every few dozen switches: warm is past that.
+    for (int i = 0; i < 40; ++i)
+        round();
     count.enters = 0;
     vindle::test::AllocationCounter allocations;
     for (int i = 0; i < 20; ++i)

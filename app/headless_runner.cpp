@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -170,22 +171,28 @@ HeadlessResult Failure(std::string why) {
 
 }  // namespace
 
-/// Writes every game event of the hub with its frame.
+/// Writes every game event of the hub with its frame. Events are kept as plain entries in
+/// room made up front and turned into JSON only for the report, so recording allocates nothing
+/// while the game plays and an allocation check sees the game's own.
 class EventRecorder {
 public:
     EventRecorder(const int& frame) : frame_(frame) {
+        constexpr std::size_t kRoom = 4096;
+        events_.reserve(kRoom);
+        deaths_.reserve(kRoom / 16);
         using C = CoreGameController;
         Join(C::OnPostLevelLoaded, "OnPostLevelLoaded");
         Join(C::OnLevelReady, "OnLevelReady");
-        subscriptions_.push_back(C::OnPlayerControlChanged.Add(
-            [this](bool canControl) { Note("OnPlayerControlChanged")["value"] = canControl; }));
+        subscriptions_.push_back(C::OnPlayerControlChanged.Add([this](bool canControl) {
+            Note("OnPlayerControlChanged", Extra::Flag, canControl ? 1 : 0);
+        }));
         Join(C::OnLevelRestart, "OnLevelRestart");
         subscriptions_.push_back(C::OnBallDestroyed.Add([this] {
             const PlayerController* player = PlayerController::Instance();
             const BallDeathSource source =
                 player ? player->LastDeathSource() : BallDeathSource::Obstacle;
-            Note("OnBallDestroyed")["source"] = DeathSourceName(source);
-            deaths_.push_back({{"frame", frame_}, {"source", DeathSourceName(source)}});
+            Note("OnBallDestroyed", Extra::Source, static_cast<int>(source));
+            deaths_.push_back({frame_, source});
         }));
         Join(C::OnLevelFailed, "OnLevelFailed");
         subscriptions_.push_back(C::OnLevelComplete.Add([this](Level*) {
@@ -203,40 +210,71 @@ public:
         Join(C::OnBallLandedOnPlatform, "OnBallLandedOnPlatform");
         Join(C::OnBallLeftPlatform, "OnBallLeftPlatform");
         subscriptions_.push_back(C::OnGameModeChanged.Add([this](GameMode mode) {
-            Note("OnGameModeChanged")["value"] = static_cast<int>(mode);
+            Note("OnGameModeChanged", Extra::Number, static_cast<int>(mode));
         }));
     }
 
-    const eng::Json& Events() const { return events_; }
-    const eng::Json& Deaths() const { return deaths_; }
+    /// [{"frame": 12, "event": "OnLevelReady"}, {"frame": 40, "event": "OnBallDestroyed",
+    /// "source": "Laser"}, ...]
+    eng::Json Events() const {
+        eng::Json events = eng::Json::array();
+        for (const Entry& entry : events_) {
+            eng::Json& event =
+                events.emplace_back(eng::Json{{"frame", entry.frame}, {"event", entry.name}});
+            switch (entry.extra) {
+                case Extra::None:
+                    break;
+                case Extra::Flag:
+                    event["value"] = entry.value != 0;
+                    break;
+                case Extra::Number:
+                    event["value"] = entry.value;
+                    break;
+                case Extra::Source:
+                    event["source"] = DeathSourceName(static_cast<BallDeathSource>(entry.value));
+                    break;
+            }
+        }
+        return events;
+    }
+    eng::Json Deaths() const {
+        eng::Json deaths = eng::Json::array();
+        for (const Death& death : deaths_)
+            deaths.push_back({{"frame", death.frame}, {"source", DeathSourceName(death.source)}});
+        return deaths;
+    }
     bool Completed() const { return completed_; }
 
+    bool keepEvents = true;
+
 private:
+    /// What an event carries besides its name.
+    enum class Extra : std::uint8_t { None, Flag, Number, Source };
+    struct Entry {
+        int frame;
+        const char* name;
+        Extra extra;
+        int value;
+    };
+    struct Death {
+        int frame;
+        BallDeathSource source;
+    };
+
     template <class... Args>
     void Join(eng::Event<Args...>& event, const char* name) {
         subscriptions_.push_back(event.Add([this, name](Args...) { Note(name); }));
     }
 
-    eng::Json& Note(const char* name) {
-        if (!keepEvents) {
-            // Kept from one event to the next: a run that keeps no list allocates nothing here.
-            if (!dropped_.is_object())
-                dropped_ = eng::Json::object();
-            return dropped_;
-        }
-        events_.push_back({{"frame", frame_}, {"event", name}});
-        return events_.back();
+    void Note(const char* name, Extra extra = Extra::None, int value = 0) {
+        if (keepEvents)
+            events_.push_back({frame_, name, extra, value});
     }
 
-public:
-    bool keepEvents = true;
-
-private:
     const int& frame_;
     std::vector<eng::Subscription> subscriptions_;
-    eng::Json events_ = eng::Json::array();
-    eng::Json deaths_ = eng::Json::array();
-    eng::Json dropped_;
+    std::vector<Entry> events_;
+    std::vector<Death> deaths_;
     bool completed_ = false;
 };
 

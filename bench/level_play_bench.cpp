@@ -2,7 +2,7 @@
 // level flow, control given, the ball resting on the board (its contacts, the on-board ray, the
 // camera's follow and every update run each frame). One iteration is one frame (fixed steps,
 // updates, routines, tweens and clips, late updates). Also: the level flow's build of the level
-// with a warm pool, and the heap allocations of steady frames.
+// with a warm pool, and the heap allocations of steady frames, also with game events recorded.
 
 #include <benchmark/benchmark.h>
 
@@ -54,6 +54,32 @@ void BM_FrameOfPlay(benchmark::State& state) {
     state.counters["board_y"] = report.at("board").at("y").get<double>();
 }
 BENCHMARK(BM_FrameOfPlay)->Iterations(kMeasuredFrames)->Unit(benchmark::kMicrosecond);
+
+// The same frames with a game event each (the ball leaving the board and landing on it in
+// turn, which only the run's event recording hears): recording must not allocate either.
+void BM_FrameOfPlayRecordingEvents(benchmark::State& state) {
+    const vindle::bench::ScratchFolders folders("vindle-level-play-bench");
+    auto run = StartRun();
+    for (int i = 0; i < kWarmUpFrames; ++i)
+        run->Step();
+    const std::size_t eventsBefore = run->Report().at("events").size();
+    vindle::test::AllocationCounter allocations;
+    bool landed = false;
+    for (auto _ : state) {
+        landed = !landed;
+        vindle::CoreGameController::FireEvent(
+            landed ? vindle::CoreGameController::OnBallLandedOnPlatform
+                   : vindle::CoreGameController::OnBallLeftPlatform);
+        run->Step();
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
+    state.counters["events_recorded"] =
+        static_cast<double>(run->Report().at("events").size() - eventsBefore);
+}
+BENCHMARK(BM_FrameOfPlayRecordingEvents)
+    ->Iterations(kMeasuredFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_GenerateBiggestLevelWarmPool(benchmark::State& state) {
     const vindle::bench::ScratchFolders folders("vindle-level-play-bench");

@@ -98,21 +98,21 @@ bool LevelObjectPool::TryReturnToPool(LevelObjectBase& levelObject) {
 }
 
 void LevelObjectPool::ReturnAllToPool() {
-    std::vector<eng::Ref<LevelObjectBase>> inUse;
     for (const auto& [key, holderRef] : poolTable_) {
         LevelObjectPoolHolder* holder = holderRef.Get();
         if (!holder)
             continue;
         // A copy: returning changes the set.
-        inUse.clear();
+        returning_.clear();
         for (const auto& [id, instance] : holder->ActiveObjects())
-            inUse.push_back(instance);
-        for (const auto& instance : inUse) {
+            returning_.push_back(instance);
+        for (const auto& instance : returning_) {
             if (LevelObjectBase* levelObject = instance.Get())
                 Return(*holder, *levelObject);
         }
         holder->DropDestroyed();
     }
+    returning_.clear();
 }
 
 PoolRoot* LevelObjectPool::RootObject() const {

@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/event.hpp"
 #include "engine/scene/ref.hpp"
@@ -63,6 +64,8 @@ private:
     static void Return(LevelObjectPoolHolder& holder, LevelObjectBase& levelObject);
 
     std::map<std::string, eng::Ref<LevelObjectPoolHolder>, std::less<>> poolTable_;
+    /// ReturnAllToPool's list of one holder's instances, kept for its room.
+    std::vector<eng::Ref<LevelObjectBase>> returning_;
     eng::Ref<PoolRoot> rootObject_;
     eng::Subscription rootDestroyed_;
 };

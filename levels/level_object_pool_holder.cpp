@@ -47,9 +47,10 @@ bool LevelObjectPoolHolder::Release(LevelObjectBase& instance) {
 }
 
 bool LevelObjectPoolHolder::Forget(const LevelObjectBase& instance) {
-    if (!IsActive(instance))
+    const auto it = activeObjects_.find(instance.Id());
+    if (it == activeObjects_.end() || it->second.Handle() != instance.Handle())
         return false;
-    activeObjects_.erase(instance.Id());
+    activeObjects_.erase(it);
     return true;
 }
 

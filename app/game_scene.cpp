@@ -31,6 +31,7 @@
 #include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
 #include "levels/object_pool_capacity.hpp"
+#include "menus/hub_canvas.hpp"
 #include "menus/menu_canvases.hpp"
 #include "menus/menu_manager.hpp"
 #include "menus/save_notice.hpp"
@@ -43,9 +44,11 @@
 #include "play/platform.hpp"
 #include "play/player_controller.hpp"
 #include "play/templates.hpp"
+#include "progression/ball_list.hpp"
 #include "progression/booster_controller.hpp"
 #include "progression/coin_hud.hpp"
 #include "progression/level_complete.hpp"
+#include "progression/results_screen.hpp"
 
 namespace vindle::app {
 
@@ -144,6 +147,7 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
     scene.menus = &Single<MenuManager>("MenuManager");
     scene.menus->currentPlayerId = settings.playerId;
     BuildMenuCanvases(*scene.menus);
+    StartHub();
     scene.pause = &Single<Pause>("Pause");
     scene.checkPoints = &Single<CheckPointManager>("CheckPointManager");
     scene.coins = &Single<CoinHUD>("CoinHUD");
@@ -157,6 +161,22 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
         scene.feedback.audio->cameraTransform = scene.camera->cameraTransform;
     scene.boosters = &Single<BoosterController>("BoosterController");
     scene.results = &Single<LevelComplete>("LevelComplete");
+    try {
+        auto balls = std::make_shared<const balls::BallList>(balls::BallList::Load());
+        scene.results->ballList = balls;
+        // The endless score counts with the chosen ball's multiplier.
+        scene.player->distanceMultiplierSource = [balls] {
+            const auto* model = VindlePlayerModel::Instance();
+            const balls::BallData* ball =
+                balls->BallAt(model && model->Data() ? model->Data()->ballSelection : 0);
+            return ball ? ball->scoreMultiplier : 1.0f;
+        };
+        if (const Menu* results = scene.menus->FindMenu(MenuState::LevelComplete);
+            results && results->canvasGroup)
+            BindResultsScreen(*scene.results, results->canvasGroup->GetSceneObject());
+    } catch (const std::exception& e) {
+        throw GameStartError(e.what());
+    }
 
     // Last: the pool makes its instances from every template registered above.
     LevelLoader::InitialisePool();
@@ -235,6 +255,8 @@ void StartEndlessRun(const GameScene& scene, bool askTimeServer) {
     }
     levels->StartRoutine(levels->StartLevelSequence(), "StartLevelSequence");
     if (MenuManager* menus = scene.menus) {
+        // The hub and its tab bar make way for play, as the play button's transition does.
+        UpdateCanvasGroup::DeactivateCanvasGroup(menus->hub);
         menus->DisableMenu(MenuState::Home);
         menus->EnableMenu(MenuState::Game);
         menus->currentMenuState = MenuState::Game;

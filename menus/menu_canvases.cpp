@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+#include "core/localization.hpp"
 #include "core/transition_button.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/sprite.hpp"
@@ -15,6 +17,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/text.hpp"
+#include "menus/hub_canvas.hpp"
 #include "menus/menu_manager.hpp"
 #include "menus/menu_widgets.hpp"
 
@@ -33,9 +36,18 @@ eng::Vec2 Vec2Or(const Json& data, std::string_view name, eng::Vec2 fallback) {
     return {(*it)[0].get<float>(), (*it)[1].get<float>()};
 }
 
-eng::Sprite ShapeOf(const std::string& shape, eng::Vec2 size, float corner) {
+eng::Sprite ShapeOf(const std::string& shape, eng::Vec2 size, const Json& data) {
+    const float corner = eng::MemberOr(data, "Corner", 40.0f);
     if (shape == "Circle")
         return eng::Sprite::Circle(1);
+    if (shape == "Ring")
+        return eng::Sprite::Ring(1, eng::MemberOr(data, "Thickness", 0.18f));
+    if (shape == "Polygon") {
+        const int sides = eng::MemberOr(data, "Sides", 6);
+        if (sides < 3 || sides > 64)
+            throw std::invalid_argument("Sides: " + std::to_string(sides) + " is outside 3 to 64");
+        return eng::Sprite::Polygon(sides, 1);
+    }
     if (shape == "RoundedRect")
         return eng::Sprite::RoundedRect(size / 100.0f, corner / 100.0f);
     if (shape == "Rect")
@@ -43,30 +55,8 @@ eng::Sprite ShapeOf(const std::string& shape, eng::Vec2 size, float corner) {
     throw std::invalid_argument("Unknown shape '" + shape + "'");
 }
 
-/// The element at a path below `root` ("Panel/CloseButton"), or a clear error.
-eng::SceneObject& At(eng::SceneObject& root, std::string_view path) {
-    eng::Transform* at = &root.GetTransform();
-    std::size_t start = 0;
-    while (start <= path.size()) {
-        const std::size_t end = std::min(path.find('/', start), path.size());
-        const std::string_view name = path.substr(start, end - start);
-        eng::Transform* found = nullptr;
-        for (int i = 0; i < at->ChildCount(); ++i)
-            if (at->GetChild(i)->GetSceneObject().Name() == name) {
-                found = at->GetChild(i);
-                break;
-            }
-        if (!found)
-            throw std::runtime_error("The menu " + root.Name() + " has no element " +
-                                     std::string(path));
-        at = found;
-        start = end + 1;
-    }
-    return at->GetSceneObject();
-}
-
 eng::Button& ButtonAt(eng::SceneObject& root, std::string_view path) {
-    eng::Button* button = At(root, path).GetComponent<eng::Button>();
+    eng::Button* button = MenuTemplates::At(root, path).GetComponent<eng::Button>();
     if (!button)
         throw std::runtime_error("The element " + std::string(path) + " of " + root.Name() +
                                  " is no button");
@@ -100,6 +90,28 @@ TransitionButton& AddTransition(eng::SceneObject& object, const Json& data) {
 
 namespace MenuTemplates {
 
+/// The element at a path below `root` ("Panel/CloseButton"), or a clear error.
+eng::SceneObject& At(eng::SceneObject& root, std::string_view path) {
+    eng::Transform* at = &root.GetTransform();
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view name = path.substr(start, end - start);
+        eng::Transform* found = nullptr;
+        for (int i = 0; i < at->ChildCount(); ++i)
+            if (at->GetChild(i)->GetSceneObject().Name() == name) {
+                found = at->GetChild(i);
+                break;
+            }
+        if (!found)
+            throw std::runtime_error("The menu " + root.Name() + " has no element " +
+                                     std::string(path));
+        at = found;
+        start = end + 1;
+    }
+    return at->GetSceneObject();
+}
+
 eng::SceneObject& BuildElement(const Json& data, eng::Transform* parent) {
     eng::SceneObject& object =
         eng::CreateUiObject(eng::MemberOr(data, "Name", std::string("Element")), parent);
@@ -116,12 +128,21 @@ eng::SceneObject& BuildElement(const Json& data, eng::Transform* parent) {
         image.color = eng::ColorMemberOr(data, "Colour", eng::Color::White());
         const std::string shape = eng::MemberOr(data, "Shape", std::string("Rect"));
         // A stretched element takes its size from its parent: draw the shape sliced then.
-        image.sprite = ShapeOf(shape, size, eng::MemberOr(data, "Corner", 40.0f));
-        if (shape != "Circle")
+        image.sprite = ShapeOf(shape, size, data);
+        if (shape == "Rect" || shape == "RoundedRect")
             image.type = eng::ImageType::Sliced;
+        if (const std::string fill = eng::MemberOr(data, "Fill", std::string()); !fill.empty()) {
+            if (fill != "Horizontal" && fill != "Vertical")
+                throw std::invalid_argument("Fill: '" + fill +
+                                            "' is neither Horizontal nor Vertical");
+            image.type = eng::ImageType::Filled;
+            image.fillMethod =
+                fill == "Horizontal" ? eng::FillMethod::Horizontal : eng::FillMethod::Vertical;
+            image.fillAmount = eng::MemberOr(data, "FillAmount", 1.0f);
+        }
         image.raycastTarget = eng::MemberOr(data, "RaycastTarget", data.contains("Button"));
     }
-    if (data.contains("Text")) {
+    if (data.contains("Text") || data.contains("Term")) {
         eng::SceneObject& label =
             data.contains("Colour")
                 ? eng::CreateUiObject(object.Name() + "Text", &object.GetTransform())
@@ -137,6 +158,12 @@ eng::SceneObject& BuildElement(const Json& data, eng::Transform* parent) {
         text.SetAlignment(eng::TextAnchor::MiddleCenter);
         text.color = eng::ColorMemberOr(data, "TextColour", eng::Color::White());
         text.raycastTarget = false;
+        // A term shows its text of the current language; plain "Text" is for numbers.
+        if (data.contains("Term")) {
+            auto& localized = label.AddComponent<LocalizedText>();
+            localized.text = &text;
+            localized.SetTerm(eng::MemberOr(data, "Term", std::string()));
+        }
     }
     if (data.contains("Button")) {
         object.AddComponent<eng::Button>();
@@ -146,15 +173,42 @@ eng::SceneObject& BuildElement(const Json& data, eng::Transform* parent) {
     if (auto it = data.find("Children"); it != data.end())
         for (const Json& child : *it)
             BuildElement(child, &object.GetTransform());
+    if (!eng::MemberOr(data, "Active", true))
+        object.SetActive(false);
     return object;
+}
+
+MenuBall& AddMenuBall(eng::SceneObject& element) {
+    auto& ball = element.AddComponent<MenuBall>();
+    ball.ballTransform = &element.GetTransform();
+    ball.ballImage = element.GetComponent<eng::Image>();
+    eng::SceneObject& eyes = At(element, "Eyes");
+    ball.eye = &eyes;
+    ball.eyeParent = eyes.GetComponent<eng::RectTransform>();
+    ball.blink = &At(element, "Blink");
+    return ball;
+}
+
+eng::AnimationCurve CurveOr(const Json& data, std::string_view name, eng::AnimationCurve fallback) {
+    const auto it = data.find(name);
+    if (it == data.end())
+        return fallback;
+    auto curve = eng::AnimationCurve::FromJson(*it);
+    if (!curve)
+        throw std::invalid_argument(std::string(name) + ": expected a list of curve keys");
+    return *std::move(curve);
 }
 
 void Register() {
     eng::Templates::Register(std::string(kEventSystem), [](eng::SceneObject& root, const Json&) {
         root.AddComponent<eng::EventSystem>();
     });
-    for (std::string_view path : {kHub, kGame, kLevelComplete, kTransition, kRemasterPopUp})
+    for (std::string_view path :
+         {kHub, kGame, kLevelComplete, kTransition, kRemasterPopUp, kSelectedLevel})
         eng::Templates::Register(std::string(path), BuildCanvas);
+    // Elements are built into a parent of the caller's with BuildElement.
+    for (std::string_view path : {kLevelPackArea, kLevelButton})
+        eng::Templates::Register(std::string(path), [](eng::SceneObject&, const Json&) {});
 }
 
 }  // namespace MenuTemplates
@@ -168,6 +222,17 @@ eng::SceneObject& Make(std::string_view path, MenuManager& menus) {
     if (!object)
         throw std::runtime_error("The menu template " + std::string(path) + " is missing");
     return *object;
+}
+
+using MenuTemplates::At;
+
+/// Binds a results button to one of the manager's navigation handlers with its own wipe.
+void BindNavigation(eng::SceneObject& root, std::string_view path, MenuManager& manager,
+                    void (MenuManager::*handler)(TransitionButton*)) {
+    eng::Button& button = ButtonAt(root, path);
+    TransitionButton* wipe = button.GetSceneObject().GetComponent<TransitionButton>();
+    MenuManager* menus = &manager;
+    button.onClick.AddListener([menus, wipe, handler] { (menus->*handler)(wipe); }, menus);
 }
 
 }  // namespace
@@ -189,20 +254,22 @@ void BuildMenuCanvases(MenuManager& menus) {
             .onClick.AddListener([manager] { manager->ShowRemasterPopUp(); }, manager);
     }
 
+    BuildHub(menus, hub);
+
     eng::SceneObject& game = Make(MenuTemplates::kGame, menus);
     menus.menus.push_back(MenuOf(MenuState::Game, game));
     eng::SceneObject& results = Make(MenuTemplates::kLevelComplete, menus);
     menus.menus.push_back(MenuOf(MenuState::LevelComplete, results));
-    {
-        MenuManager* manager = &menus;
-        eng::Button& next = ButtonAt(results, "NextButton");
-        TransitionButton* nextWipe = next.GetSceneObject().GetComponent<TransitionButton>();
-        next.onClick.AddListener([manager, nextWipe] { manager->OnNextLevelButton(nextWipe); },
-                                 manager);
-        eng::Button& back = ButtonAt(results, "HomeButton");
-        TransitionButton* homeWipe = back.GetSceneObject().GetComponent<TransitionButton>();
-        back.onClick.AddListener([manager, homeWipe] { manager->OnBackButton(homeWipe); }, manager);
-    }
+    for (const auto& [path, handler] :
+         {std::pair{"Panel/Level/Buttons/NextButton", &MenuManager::OnNextLevelButton},
+          std::pair{"Panel/Level/Buttons/ReplayButton", &MenuManager::OnReplayButton},
+          std::pair{"Panel/Level/Buttons/HomeButton", &MenuManager::OnBackButton},
+          std::pair{"Panel/Level/Buttons/LastReplayButton", &MenuManager::OnReplayButton},
+          std::pair{"Panel/Level/Buttons/LastHomeButton", &MenuManager::OnBackButton},
+          std::pair{"Panel/Endless/Buttons/ReplayButton", &MenuManager::OnEndlessMode},
+          std::pair{"Panel/Endless/Buttons/HomeButton", &MenuManager::OnBackButton}})
+        BindNavigation(results, path, menus, handler);
+    menus.confetti = &At(results, "Confetti");
 
     eng::SceneObject& popUpCanvas = Make(MenuTemplates::kRemasterPopUp, menus);
     auto& popUp = popUpCanvas.AddComponent<MenuPopUp>();
@@ -240,6 +307,7 @@ void BuildMenuCanvases(MenuManager& menus) {
     menus.EnableMenu(MenuState::Home);
     menus.DisableMenu(MenuState::Game);
     menus.DisableMenu(MenuState::LevelComplete);
+    menus.DisableMenu(MenuState::SelectedLevel);
 }
 
 }  // namespace vindle

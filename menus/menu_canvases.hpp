@@ -5,11 +5,13 @@
 
 #include <string_view>
 
+#include "engine/anim/animation_curve.hpp"
 #include "engine/core/json.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace vindle {
 
+class MenuBall;
 class MenuManager;
 
 namespace MenuTemplates {
@@ -19,13 +21,31 @@ inline constexpr std::string_view kGame = "Menus/Game";
 inline constexpr std::string_view kLevelComplete = "Menus/LevelComplete";
 inline constexpr std::string_view kTransition = "Menus/Transition";
 inline constexpr std::string_view kRemasterPopUp = "Menus/RemasterPopUp";
+inline constexpr std::string_view kSelectedLevel = "Menus/SelectedLevel";
+/// A pack's grid area and one level button in it: elements, not canvases.
+inline constexpr std::string_view kLevelPackArea = "Menus/LevelPackArea";
+inline constexpr std::string_view kLevelButton = "Menus/LevelButton";
 
 void Register();
 
+/// The element at a path below `root` ("Panel/CloseButton"); throws naming the menu and the
+/// path when there is none.
+eng::SceneObject& At(eng::SceneObject& root, std::string_view path);
+
 /// One element and its children from its data: "Name", "AnchorMin"/"AnchorMax" (or
-/// "Anchor"), "Pivot", "Position", "Size", "Colour" with "Shape" ("Rect", "RoundedRect",
-/// "Circle"; none: no image), "Text" with "FontSize" and "TextColour", "Button", "Children".
+/// "Anchor"), "Pivot", "Position", "Size", "Colour" with "Shape" ("Rect", "RoundedRect"
+/// with "Corner", "Circle", "Ring", "Polygon" with "Sides"; none: no image) and "Fill"
+/// ("Horizontal", "Vertical"), "Term" (a localisation term) or "Text" (as written) with
+/// "FontSize" and "TextColour", "Button", "Children", "Active" (false: built inactive).
 eng::SceneObject& BuildElement(const eng::Json& data, eng::Transform* parent);
+
+/// The menus' ball on an element with an "Eyes" child (the open eyes, which also look about)
+/// and a "Blink" child (the closed ones).
+MenuBall& AddMenuBall(eng::SceneObject& element);
+
+/// A curve authored in a template's data as a list of keys; `fallback` when it has none.
+eng::AnimationCurve CurveOr(const eng::Json& data, std::string_view name,
+                            eng::AnimationCurve fallback);
 }  // namespace MenuTemplates
 
 /// Makes every menu canvas and binds it to `menus`; the game starts on Home.

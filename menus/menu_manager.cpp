@@ -15,6 +15,8 @@
 #include "feedback/haptic_manager.hpp"
 #include "fx/background_scroll.hpp"
 #include "levels/level_manager.hpp"
+#include "menus/hub_controller.hpp"
+#include "menus/level_selection.hpp"
 #include "menus/menu_widgets.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/vindle_player_model.hpp"
@@ -87,14 +89,6 @@ void ShowFirstSchemeBackground() {
     const LevelManager* levels = LevelManager::Instance();
     if (background && levels && !levels->levelColourSchemes.empty())
         background->SetBackgroundTexture(levels->levelColourSchemes.front().background);
-}
-
-void PlayTapFeedback(HapticIntensity intensity) {
-    if (AudioManager* audio = AudioManager::Instance(); audio && audio->gameSource)
-        if (eng::AudioClipRef clip = audio->tap.GetRandomClip())
-            audio->gameSource->PlayOneShot(clip);
-    if (HapticManager* haptics = HapticManager::Instance())
-        haptics->Play(intensity);
 }
 
 int PackCount() {
@@ -367,8 +361,16 @@ eng::Routine MenuManager::MenuStateEvents(MenuState menuState) {
 
     if (menuState == MenuState::Home || menuState == MenuState::BallSelection) {
         ShowFirstSchemeBackground();
-        // The hub comes back under its page (its own reset belongs to the hub).
+        // The hub comes back under its page, laid out on it, its grids showing the progress.
         UpdateCanvasGroup::ActivateCanvasGroup(hub);
+        if (HubController* hubController = HubController::Instance()) {
+            if (menuState == MenuState::Home)
+                hubController->ResetHub();
+            else
+                hubController->ResetBallSelectionHub();
+        }
+        if (LevelSelection* levels = LevelSelection::Instance())
+            levels->UpdateLevelSelectionButtons();
     }
     if (menuState == MenuState::Game) {
         LevelManager* levels = LevelManager::Instance();

@@ -14,8 +14,6 @@
 
 namespace vindle {
 
-namespace {
-
 void SetHubInteraction(bool on) {
     MenuManager* menus = MenuManager::Instance();
     if (!menus)
@@ -26,7 +24,13 @@ void SetHubInteraction(bool on) {
         UpdateCanvasGroup::DeactivateCanvasInteraction(menus->hub);
 }
 
-}  // namespace
+void PlayTapFeedback(HapticIntensity intensity) {
+    if (AudioManager* audio = AudioManager::Instance(); audio && audio->gameSource)
+        if (eng::AudioClipRef clip = audio->tap.GetRandomClip())
+            audio->gameSource->PlayOneShot(clip);
+    if (HapticManager* haptics = HapticManager::Instance())
+        haptics->Play(intensity);
+}
 
 // --- container ----------------------------------------------------------------------------------
 
@@ -176,6 +180,9 @@ void MenuBall::Update() {
 }
 
 void MenuBall::StartBlink() {
+    // A ball put away meanwhile (its screen left) has nothing to blink.
+    if (!GetSceneObject().ActiveInHierarchy())
+        return;
     if (blinkCoroutine_.IsRunning())
         StopRoutine(blinkCoroutine_);
     blinkCoroutine_ = StartRoutine(Blink(), "Blink");

@@ -16,8 +16,15 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "feedback/haptic_manager.hpp"
 
 namespace vindle {
+
+/// The hub's canvas takes touches, or not (a pop-up or a page slide is in the way).
+void SetHubInteraction(bool on);
+
+/// A random tap clip on the game source and a haptic: the feedback of every menu button.
+void PlayTapFeedback(HapticIntensity intensity);
 
 class MenuContainer final : public eng::Component {
 public:

@@ -14,15 +14,6 @@ namespace {
 
 class LevelCompleteTest : public ProgressionTest {
 protected:
-    /// Wins level `index` of the saved pack with this attempt's counters.
-    void Win(int index, int coinsCollected, int maxCoins, int boostersUsed) {
-        levels->currentLevelIndex = index;
-        levels->maxCoins = maxCoins;
-        levels->LevelProgress.ResetProgress();
-        levels->LevelProgress.CoinsCollected = coinsCollected;
-        levels->LevelProgress.BoostersUsed = boostersUsed;
-        completion->OnLevelComplete();
-    }
     std::array<bool, 3> NewMedals() const {
         return {completion->starMovements[0].isActive, completion->starMovements[1].isActive,
                 completion->starMovements[2].isActive};

@@ -77,6 +77,15 @@ protected:
     }
 
     VindlePlayerData& record() { return *model->Data(); }
+    /// Wins level `index` of the saved pack with this attempt's counters.
+    void Win(int index, int coinsCollected, int maxCoins, int boostersUsed) {
+        levels->currentLevelIndex = index;
+        levels->maxCoins = maxCoins;
+        levels->LevelProgress.ResetProgress();
+        levels->LevelProgress.CoinsCollected = coinsCollected;
+        levels->LevelProgress.BoostersUsed = boostersUsed;
+        completion->OnLevelComplete();
+    }
     /// The local copy as a new run would read it from disk.
     std::shared_ptr<VindlePlayerData> StoredCopy() const {
         eng::PrefsStore disk((folder_ / "prefs.json").string());

@@ -5,14 +5,9 @@
 namespace eng {
 
 void RecordingHaptics::Impact(HapticImpact impact) {
-    records_.push_back({impact, Time::FrameCount()});
-}
-
-int RecordingHaptics::Count(HapticImpact impact) const {
-    int n = 0;
-    for (const Record& r : records_)
-        n += r.impact == impact ? 1 : 0;
-    return n;
+    ++counts_[static_cast<std::size_t>(impact)];
+    if (records_.size() < kKept)
+        records_.push_back({impact, Time::FrameCount()});
 }
 
 namespace Haptics {

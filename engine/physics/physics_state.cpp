@@ -628,10 +628,11 @@ void PhysicsState::AddCollider(Collider2D& c) {
     c.nearListSlot_ = kNoSlot;
     c.nearCount_ = 0;
     colliders_.PushBack(&c);
-    // Likewise a contact pass's lists, for every collider.
-    ReserveFor(holders_, colliders_.Extent());
-    ReserveFor(direct_, colliders_.Extent());
-    ReserveFor(joiners_, colliders_.Extent());
+    // Likewise a contact pass's lists, for every collider (the live ones: a collider switched
+    // off and on again leaves a blank, and must not make them grow).
+    ReserveFor(holders_, colliders_.Size());
+    ReserveFor(direct_, colliders_.Size());
+    ReserveFor(joiners_, colliders_.Size());
     MarkDirty(c);
 }
 

@@ -82,6 +82,8 @@ public:
             items_.reserve(std::max<std::size_t>(2 * n, 16));
     }
     bool Empty() const { return items_.size() == holes_; }
+    /// Blanks left out.
+    std::size_t Size() const { return items_.size() - holes_; }
     /// Blanks included; by index, the list may grow during a walk.
     std::size_t Extent() const { return items_.size(); }
     T* operator[](std::size_t i) const { return items_[i]; }

@@ -40,6 +40,23 @@ TEST(Haptics, TheStandInRecordsEachImpactWithItsFrame) {
     EXPECT_TRUE(Haptics::IsSupported());
 }
 
+TEST(Haptics, TheStandInCountsEveryImpactButKeepsOnlyTheFirstOnes) {
+    // A long desktop session: the count goes on, the memory does not grow with it.
+    Haptics::SetBackend(nullptr);
+    Engine engine;
+    RecordingHaptics& rec = *Haptics::Recorder();
+    const int total = static_cast<int>(RecordingHaptics::kKept) + 10;
+    for (int i = 0; i < total; ++i)
+        Haptics::Impact(i % 2 ? HapticImpact::Heavy : HapticImpact::Light);
+    EXPECT_EQ(rec.Count(), total);
+    EXPECT_EQ(rec.Count(HapticImpact::Heavy), total / 2);
+    EXPECT_EQ(rec.Records().size(), RecordingHaptics::kKept);
+    EXPECT_EQ(rec.Records().capacity(), RecordingHaptics::kKept);
+    rec.Clear();
+    EXPECT_EQ(rec.Count(), 0);
+    EXPECT_TRUE(rec.Records().empty());
+}
+
 TEST(Haptics, AnUnsupportedDeviceIsNeverAsked) {
     int calls = 0;
     Haptics::SetBackend(std::make_unique<Unsupported>(calls));

@@ -119,6 +119,15 @@ void ClearLevel(vindle::LevelManager& levels) {
     levels.ClearLevel(false);
 }
 
+// The timed parts, one function each, so that callgrind can count their instructions alone
+// (bench/compare --callgrind): the work itself, apart from the caches a larger level misses.
+[[gnu::noinline]] void MeasuredBuild(vindle::LevelManager& levels) {
+    levels.GenerateCurrentLevel(0);
+}
+[[gnu::noinline]] void MeasuredClear(vindle::LevelManager& levels) {
+    ClearLevel(levels);
+}
+
 // Nanoseconds per iteration, by benchmark and size.
 std::map<std::string, std::map<int, double>> g_ns;
 
@@ -146,9 +155,9 @@ void Rebuild(benchmark::State& state, bool timeBuild) {
             levels.GenerateCurrentLevel(0);
         state.ResumeTiming();
         if (timeBuild)
-            levels.GenerateCurrentLevel(0);
+            MeasuredBuild(levels);
         else
-            ClearLevel(levels);
+            MeasuredClear(levels);
     }
     state.counters["objects"] = objects;
 }

@@ -7,18 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/level_data.hpp"
+#include "core/vindle_consts.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
+#include "engine/platform/resources.hpp"
 #include "items/check_point.hpp"
 #include "items/check_point_manager.hpp"
+#include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/player_data_base.hpp"
@@ -38,22 +44,24 @@ struct WinCase {
     const char* level;
     int pack;
     int index;
-    /// The level has a checkpoint.
-    bool checkPoint = false;
 };
 
 const std::vector<WinCase> kWins = {
-    {"Level_1", 0, 0},         {"Level_2", 0, 1},         {"Level_3", 0, 2},
-    {"Level_4", 0, 3},         {"Level_5", 0, 4},         {"Level_10", 0, 5},
-    {"Level_11", 0, 6},        {"Level_6", 0, 7},         {"Level_12", 0, 8, true},
-    {"Level_13", 0, 9},        {"Level_14", 0, 10, true}, {"Level_15", 0, 11},
-    {"Level_16", 0, 12},       {"Level_17", 0, 13},       {"Level_18", 0, 14},
-    {"Level_19", 0, 15, true}, {"Level_7", 1, 0},         {"Level_8", 1, 1},
-    {"Level_9", 1, 2},         {"Level_20", 1, 3, true},  {"Level_21", 1, 4},
-    {"Level_22", 1, 5},        {"Level_23", 1, 6},        {"Level_24", 1, 7, true},
-    {"Level_25", 1, 8},        {"Level_26", 1, 9, true},  {"Level_27", 1, 10, true},
-    {"Level_28", 1, 11, true},
+    {"Level_1", 0, 0},   {"Level_2", 0, 1},   {"Level_3", 0, 2},   {"Level_4", 0, 3},
+    {"Level_5", 0, 4},   {"Level_10", 0, 5},  {"Level_11", 0, 6},  {"Level_6", 0, 7},
+    {"Level_12", 0, 8},  {"Level_13", 0, 9},  {"Level_14", 0, 10}, {"Level_15", 0, 11},
+    {"Level_16", 0, 12}, {"Level_17", 0, 13}, {"Level_18", 0, 14}, {"Level_19", 0, 15},
+    {"Level_7", 1, 0},   {"Level_8", 1, 1},   {"Level_9", 1, 2},   {"Level_20", 1, 3},
+    {"Level_21", 1, 4},  {"Level_22", 1, 5},  {"Level_23", 1, 6},  {"Level_24", 1, 7},
+    {"Level_25", 1, 8},  {"Level_26", 1, 9},  {"Level_27", 1, 10}, {"Level_28", 1, 11},
 };
+
+/// Read from the level's file, so a checkpoint added to a level brings its death test along.
+bool HasCheckPoint(const WinCase& c) {
+    const LevelData data = LevelLoader::GetLevelData(c.level);
+    return std::any_of(data.levelObjects.begin(), data.levelObjects.end(),
+                       [](const LevelObjectData& o) { return o.name == "CheckPoint"; });
+}
 
 std::string WinScript(const WinCase& c) {
     const auto path = std::filesystem::path(__FILE__).parent_path() / "win_scripts" /
@@ -110,6 +118,24 @@ INSTANTIATE_TEST_SUITE_P(Packs, HeadlessLevelWinTest, ::testing::ValuesIn(kWins)
 
 using HeadlessReplayTest = HeadlessTest;
 
+TEST_F(HeadlessReplayTest, TheWinsAreEveryLevelOfEachPackInItsOrder) {
+    // A level added to a pack's order without a script would go untested.
+    for (int pack = 0; pack < VindleConsts::LEVEL_PACK_COUNT; ++pack) {
+        const std::string name = std::string(VindleConsts::LEVEL_FOLDER_NAME) + "/" +
+                                 std::string(VindleConsts::LEVEL_ORDER_FILENAME) + "_" +
+                                 std::to_string(pack);
+        const std::optional<std::string> text = eng::Resources::LoadText(name);
+        ASSERT_TRUE(text) << name;
+        std::vector<std::string> wins;
+        for (const WinCase& c : kWins)
+            if (c.pack == pack) {
+                EXPECT_EQ(c.index, static_cast<int>(wins.size())) << c.level;
+                wins.emplace_back(c.level);
+            }
+        EXPECT_EQ(wins, ReadLevelListData(*text, name).levelOrder) << name;
+    }
+}
+
 TEST_F(HeadlessReplayTest, EachWinScriptPlaysTheSameRunTwice) {
     for (const WinCase& c : kWins) {
         SCOPED_TRACE(c.level);
@@ -153,9 +179,11 @@ std::string DieAfter(const std::string& script, int frame) {
 }
 
 TEST_F(HeadlessReplayTest, ALossPastACheckPointComesBackThereWithTheCoinsItBanked) {
+    int checked = 0;
     for (const WinCase& c : kWins) {
-        if (!c.checkPoint)
+        if (!HasCheckPoint(c))
             continue;
+        ++checked;
         SCOPED_TRACE(c.level);
         ResetHubStatics();
         LevelManager::ResetLevelPackList();
@@ -197,6 +225,7 @@ TEST_F(HeadlessReplayTest, ALossPastACheckPointComesBackThereWithTheCoinsItBanke
         EXPECT_EQ(CoinHUD::Instance()->levelCoins, banked);
         EXPECT_EQ(LevelManager::Instance()->LevelProgress.CoinsCollected, banked);
     }
+    EXPECT_GT(checked, 0) << "no level has a checkpoint";
 }
 
 }  // namespace

@@ -170,6 +170,34 @@ TEST_F(CutterTest, TheBoardIsNarrowedInsideAndGetsItsWholeWidthBackWhenItLeaves)
     EXPECT_EQ(scene().platform().platformTransform->Rotation().w, 1);
 }
 
+TEST_F(CutterTest, ADeathInsideTheZoneGivesTheBoardItsWidthAndTheZoneWorksAgain) {
+    Cutter& cutter = Zone();
+    scene().StartPlay();
+    const float whole = Width();
+    MoveBoard(1, 10);
+    Frames(3);
+    ASSERT_TRUE(cutter.IsEntering);
+    // Killed half-way through the narrowing (the routine must not narrow the respawned board).
+    int deaths = 0;
+    const eng::Subscription died = CoreGameController::OnBallDestroyed.Add([&] { ++deaths; });
+    scene().player().OnLevelFailed(BallDeathSource::Obstacle);
+    ASSERT_TRUE(scene().FramesUntil([&] { return !scene().player().CanControl(); }, 10));
+    ASSERT_TRUE(scene().FramesUntil([&] { return scene().player().CanControl(); }, 400));
+    EXPECT_EQ(deaths, 1);
+    Frames(60);
+    EXPECT_FLOAT_EQ(Width(), whole);
+    EXPECT_EQ(scene().ball().CurrentOverride(), nullptr);
+    EXPECT_FALSE(cutter.IsEntering);
+    EXPECT_FALSE(cutter.IsExiting);
+    EXPECT_FALSE(cutter.IsFinished());
+    // The next attempt meets the zone as the first did.
+    MoveBoard(1, 10);
+    Frames(1);
+    EXPECT_EQ(scene().ball().CurrentOverride(), &cutter);
+    ASSERT_TRUE(scene().FramesUntil([&] { return !cutter.IsEntering; }, 200));
+    EXPECT_LT(Width(), whole);
+}
+
 TEST_F(CutterTest, ALevelBoardEnteringKeepsItsWidthAndTheBallIsStillLifted) {
     Cutter& cutter = Zone();
     scene().StartPlay();

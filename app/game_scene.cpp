@@ -147,7 +147,6 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
     scene.menus = &Single<MenuManager>("MenuManager");
     scene.menus->currentPlayerId = settings.playerId;
     BuildMenuCanvases(*scene.menus);
-    StartHub();
     scene.pause = &Single<Pause>("Pause");
     scene.checkPoints = &Single<CheckPointManager>("CheckPointManager");
     scene.coins = &Single<CoinHUD>("CoinHUD");
@@ -229,6 +228,8 @@ GameScene LoadGameScene(const GameSceneSettings& settings) {
     }
     if (!load.built)
         throw GameStartError("The game scene could not be built");
+    // Once every singleton of the scene is awake: the hub from the loaded record.
+    StartHub();
     return *load.built;
 }
 

@@ -165,6 +165,8 @@ void LevelSelection::BuildPack(int pack) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         eng::SceneObject* object = &MenuTemplates::BuildElement(
             eng::Templates::Data(MenuTemplates::kLevelButton), &area->GetTransform());
+        // The button wakes, and takes its clicks, once its parts are set.
+        object->SetActive(false);
         LevelButton* button = &object->AddComponent<LevelButton>();
         button->levelButton = object->GetComponent<eng::Button>();
         button->buttonImage = object->GetComponent<eng::Image>();
@@ -177,6 +179,7 @@ void LevelSelection::BuildPack(int pack) {
         if (!button->levelButton || !button->levelText)
             throw std::runtime_error("The template " + std::string(MenuTemplates::kLevelButton) +
                                      " is no level button");
+        object->SetActive(true);
         object->SetName("Level" + std::to_string(i + 1));
         const int column = static_cast<int>(i) % columns;
         const int row = static_cast<int>(i) / columns;

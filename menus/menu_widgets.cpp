@@ -25,7 +25,8 @@ void SetHubInteraction(bool on) {
 }
 
 void PlayTapFeedback(HapticIntensity intensity) {
-    if (AudioManager* audio = AudioManager::Instance(); audio && audio->gameSource)
+    if (AudioManager* audio = AudioManager::Instance();
+        audio && audio->gameSource && !audio->tap.audioClips.empty())
         if (eng::AudioClipRef clip = audio->tap.GetRandomClip())
             audio->gameSource->PlayOneShot(clip);
     if (HapticManager* haptics = HapticManager::Instance())

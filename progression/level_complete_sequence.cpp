@@ -45,7 +45,9 @@ void PlayClip(const eng::AudioClipRef& clip) {
 }
 
 void PlayRandom(AudioVolumeGroup AudioManager::*group) {
-    if (AudioManager* audio = AudioManager::Instance())
+    // A run without sounds has empty groups: nothing to play, nothing to complain about.
+    if (AudioManager* audio = AudioManager::Instance();
+        audio && !(audio->*group).audioClips.empty())
         PlayClip((audio->*group).GetRandomClip());
 }
 

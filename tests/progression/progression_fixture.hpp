@@ -25,6 +25,7 @@
 #include "progression/coin_hud.hpp"
 #include "progression/level_complete.hpp"
 #include "tests/core/hub_fixture.hpp"
+#include "tests/persistence/record_fixture.hpp"
 
 namespace vindle::test {
 
@@ -51,13 +52,7 @@ protected:
         eng::CreateObject("Hub").AddComponent<CoreGameController>();
         localSave = &eng::CreateObject("LocalSave").AddComponent<LocalSave>();
         model = &eng::CreateObject("PlayerModel").AddComponent<VindlePlayerModel>();
-        localSave->CreateFile(kPlayer, "");
-        localSave->SetDefaultData(kPlayer, "");
-        model->Initialize(
-            kPlayer,
-            std::make_shared<tallow::PlayerPrefsDataSourceParameters<VindlePlayerData>>(
-                "Save0", [this] { return localSave->GetDefaultData(); }),
-            std::make_shared<tallow::PlayerPrefsSource<VindlePlayerData>>());
+        StartKeyValueRecord(*localSave, *model, kPlayer);
         levels = &eng::CreateObject("LevelManager").AddComponent<LevelManager>();
         coins = &eng::CreateObject("CoinHUD").AddComponent<CoinHUD>();
         coins->coinText = &eng::CreateObject("CoinText").AddComponent<eng::TextRenderer>();

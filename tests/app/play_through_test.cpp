@@ -1,0 +1,227 @@
+// A player's way through the game in one headless run, pressing the interface's own buttons:
+// Home, the levels tab, level 2 of the first pack, its overlay's play button, a win, the results
+// to their buttons, Next into level 3; then a second run starts with the same progress on its
+// buttons, and the results' Home button leads back to the hub.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "app/headless_runner.hpp"
+#include "core/core_game_controller.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/ui/selectable.hpp"
+#include "levels/level.hpp"
+#include "menus/hub_controller.hpp"
+#include "menus/level_selection.hpp"
+#include "menus/menu_canvases.hpp"
+#include "menus/menu_manager.hpp"
+#include "persistence/vindle_player_model.hpp"
+#include "progression/level_complete.hpp"
+#include "tests/app/headless_fixture.hpp"
+
+namespace vindle::test {
+namespace {
+
+struct ReadyWatch : eng::Component {
+    std::string ready;
+    int frame = -1;
+    int now = 0;
+    void Update() override { ++now; }
+    void OnReady(Level* level) {
+        ready = level && level->Data() ? level->Data()->Name() : "?";
+        frame = now;
+    }
+};
+
+std::string WinScript(const std::string& level) {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "win_scripts" /
+                     (level + ".txt"));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+/// The win script's touches as raw lines of the run's own script, moved from the frame its
+/// level was ready at when it was found to `readyAt`.
+std::string Shifted(const std::string& script, int readyAt) {
+    std::smatch found;
+    if (!std::regex_search(script, found, std::regex(R"(ready at frame (\d+))")))
+        return {};
+    const int delta = readyAt - std::stoi(found[1]);
+    std::istringstream lines(script);
+    std::string line, out;
+    const std::regex hold(R"(^\s*hold\s+(left|right)\s+(\d+)\s+(\d+))");
+    const std::regex tap(R"(^\s*tap\s+(left|right)\s+(\d+))");
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        int from = 0, to = 0;
+        std::string side;
+        if (std::regex_search(line, m, hold)) {
+            side = m[1];
+            from = std::stoi(m[2]);
+            to = std::stoi(m[3]);
+        } else if (std::regex_search(line, m, tap)) {
+            side = m[1];
+            from = std::stoi(m[2]);
+            to = from + 1;
+        } else {
+            continue;
+        }
+        const int finger = side == "left" ? 0 : 1;
+        const int x = side == "left" ? 270 : 810;
+        out += std::to_string(from + delta) + " down " + std::to_string(finger) + " " +
+               std::to_string(x) + " 960\n";
+        out += std::to_string(to + delta) + " up " + std::to_string(finger) + "\n";
+    }
+    return out;
+}
+
+class PlayThroughTest : public HeadlessTest {
+protected:
+    void Steps(app::HeadlessRun& run, int n) {
+        for (int i = 0; i < n; ++i)
+            run.Step();
+    }
+    /// Steps until `done` or `limit` frames; false on the limit.
+    template <class F>
+    bool Until(app::HeadlessRun& run, F done, int limit = 1200) {
+        for (int i = 0; i < limit; ++i) {
+            if (done())
+                return true;
+            run.Step();
+        }
+        return done();
+    }
+    static eng::Button& ButtonOf(const eng::Ref<eng::RectTransform>& rect) {
+        return *rect->GetSceneObject().GetComponent<eng::Button>();
+    }
+    static MenuManager& Menus() { return *MenuManager::Instance(); }
+    static VindlePlayerData& Record() { return *VindlePlayerModel::Instance()->Data(); }
+
+    /// Plays the level's win script from now, the level having just become ready, and steps
+    /// until the results' presentation has ended and its buttons are in.
+    bool WinToTheResultsButtons(app::HeadlessRun& run, const std::string& level) {
+        const std::string touches = Shifted(WinScript(level), run.Frame());
+        if (touches.empty())
+            return false;
+        run.Touches().AddScript(touches);
+        if (!Until(
+                run, [] { return Menus().currentMenuState == MenuState::LevelComplete; }, 3000) ||
+            !Until(
+                run, [] { return !LevelComplete::Instance()->SequenceRunning(); }, 3000))
+            return false;
+        Steps(run, 30);
+        return true;
+    }
+
+    /// From Home to level `index` of the first pack through the levels tab and the overlay.
+    ReadyWatch& PlayFromLevelSelection(app::HeadlessRun& run, int index) {
+        auto& watch = eng::CreateObject("ReadyWatch").AddComponent<ReadyWatch>();
+        CoreGameController::OnLevelReady.Add(&watch, &ReadyWatch::OnReady);
+        HubController& hub = *HubController::Instance();
+        ButtonOf(hub.GroupOf(MenuState::LevelSelection)->buttonTransform).Press();
+        EXPECT_TRUE(Until(run, [] { return !Menus().inTransition; }));
+        EXPECT_EQ(Menus().currentMenuState, MenuState::LevelSelection);
+        Steps(run, 2);
+        LevelSelection& selection = *LevelSelection::Instance();
+        LevelButton& button =
+            *selection.allLevelPackButtons[0].buttons[static_cast<std::size_t>(index)];
+        EXPECT_FALSE(button.isLocked);
+        button.levelButton->Press();
+        // The overlay opens and takes touches.
+        EXPECT_TRUE(Until(run, [] {
+            return Menus().FindMenu(MenuState::SelectedLevel)->canvasGroup->interactable;
+        }));
+        Steps(run, 2);
+        ButtonOf(selection.playButtonTransform).Press();
+        EXPECT_TRUE(Until(run, [&] { return !watch.ready.empty(); }));
+        return watch;
+    }
+};
+
+TEST_F(PlayThroughTest, HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingTheProgress) {
+    // The first level is won already, so level 2 is open.
+    ASSERT_EQ(app::RunHeadlessLevel(AtLevel("Level_1", WinScript("Level_1"))).report.at("outcome"),
+              "complete");
+    ResetHubStatics();
+    LevelManager::ResetLevelPackList();
+
+    app::HeadlessSettings settings;
+    settings.maxFrames = 100000;
+    int starsAfterLevel2 = 0;
+    {
+        app::HeadlessRun run(settings);
+        Steps(run, 2);
+        ASSERT_EQ(Menus().currentMenuState, MenuState::Home);
+        EXPECT_EQ(HubController::Instance()->levelParams->Shown(), "LEVEL 2");
+
+        ReadyWatch& watch = PlayFromLevelSelection(run, 1);
+        ASSERT_EQ(watch.ready, "Level_2");
+        EXPECT_EQ(Menus().currentMenuState, MenuState::Game);
+        // The hub and the overlay are put away under play.
+        EXPECT_FALSE(Menus().hub.canvasGroup->GetSceneObject().ActiveInHierarchy());
+        EXPECT_FALSE(
+            Menus().FindMenu(MenuState::SelectedLevel)->canvasGroup->GetSceneObject().ActiveSelf());
+
+        ASSERT_TRUE(WinToTheResultsButtons(run, "Level_2"));
+        LevelComplete& results = *LevelComplete::Instance();
+        EXPECT_TRUE(Menus().FindMenu(MenuState::LevelComplete)->canvasGroup->interactable);
+
+        const LevelProgressData* won = Record().ProgressTable().Find("Level_2");
+        ASSERT_NE(won, nullptr);
+        EXPECT_TRUE(won->isComplete);
+        EXPECT_EQ((*Record().levelsFinishedForPack)[0], 2);
+        starsAfterLevel2 = Record().stars;
+        EXPECT_GE(starsAfterLevel2, 2);
+        EXPECT_EQ(results.totalStarsText->GetText(),
+                  (starsAfterLevel2 < 10 ? "0" : "") + std::to_string(starsAfterLevel2));
+
+        // Next: level 3 starts.
+        watch.ready.clear();
+        Steps(run, 2);
+        ButtonOf(results.levelButtons[0]).Press();
+        ASSERT_TRUE(Until(run, [&] { return !watch.ready.empty(); }));
+        EXPECT_EQ(watch.ready, "Level_3");
+        EXPECT_EQ(LevelManager::Instance()->currentLevelIndex, 2);
+        run.Quit();
+    }
+
+    // A second run shows the same progress on its buttons, and Home leads back to the hub.
+    ResetHubStatics();
+    LevelManager::ResetLevelPackList();
+    {
+        app::HeadlessRun run(settings);
+        Steps(run, 2);
+        EXPECT_EQ(Record().stars, starsAfterLevel2);
+        EXPECT_EQ(HubController::Instance()->levelParams->Shown(), "LEVEL 3");
+        LevelSelection& selection = *LevelSelection::Instance();
+        const auto& pack = selection.allLevelPackButtons[0].buttons;
+        EXPECT_EQ(pack[0]->completeStar->color, selection.look.star);
+        EXPECT_EQ(pack[1]->completeStar->color, selection.look.star);
+        EXPECT_FALSE(pack[2]->isLocked);
+        EXPECT_TRUE(pack[3]->isLocked);
+
+        ReadyWatch& watch = PlayFromLevelSelection(run, 1);
+        ASSERT_EQ(watch.ready, "Level_2");
+        ASSERT_TRUE(WinToTheResultsButtons(run, "Level_2"));
+        LevelComplete& results = *LevelComplete::Instance();
+        // A replay earns no new star.
+        EXPECT_EQ(Record().stars, starsAfterLevel2);
+        Steps(run, 2);
+        ButtonOf(results.levelButtons[2]).Press();
+        ASSERT_TRUE(Until(run, [] {
+            return !Menus().inTransition && Menus().currentMenuState == MenuState::Home;
+        }));
+        EXPECT_TRUE(Menus().hub.canvasGroup->GetSceneObject().ActiveInHierarchy());
+        EXPECT_TRUE(HubController::Instance()
+                        ->GroupOf(MenuState::Home)
+                        ->canvasTransform->GetSceneObject()
+                        .ActiveInHierarchy());
+        EXPECT_EQ(HubController::Instance()->levelParams->Shown(), "LEVEL 3");
+    }
+}
+
+}  // namespace
+}  // namespace vindle::test

@@ -118,5 +118,18 @@ TEST_F(AuthoredLevelsTest, EveryPackLevelHoldsKnownObjectsThatReadWhatTheyStore)
     EXPECT_GE(levels, 28);
 }
 
+TEST_F(AuthoredLevelsTest, EveryBuiltKindHasItsAuthoredData) {
+    // A template without its file builds from the code's fallbacks, which nobody can tune.
+    int built = 0;
+    for (const ItemKind& kind : ItemCatalogue::All()) {
+        if (!eng::Templates::Find(kind.templatePath))
+            continue;
+        ++built;
+        EXPECT_TRUE(eng::Resources::Exists("Templates/" + std::string(kind.templatePath) + ".json"))
+            << kind.templatePath;
+    }
+    EXPECT_GE(built, 17);
+}
+
 }  // namespace
 }  // namespace vindle::test

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/core_game_controller.hpp"
+#include "core/localization.hpp"
 #include "core/manager_contracts.hpp"
 #include "core/yielders.hpp"
 #include "engine/core/log.hpp"
@@ -415,7 +416,8 @@ eng::Routine MenuManager::CircleWipeIn() {
         SetComponentObjectActive(transitionTextTransform, true);
         SetComponentObjectActive(transitionLocalize, true);
         if (transitionLocalize)
-            transitionLocalize->SetText(button->customString);
+            // The caption is a term; a made-up one ("Level 5") shows as written.
+            transitionLocalize->SetText(Localization::Lookup(button->customString));
     }
     if (button && button->useCurrentLevel) {
         SetComponentObjectActive(transitionTextTransform, true);

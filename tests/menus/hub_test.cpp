@@ -10,6 +10,7 @@
 
 #include "core/core_game_controller.hpp"
 #include "core/localization.hpp"
+#include "core/transition_button.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/scene/engine.hpp"
@@ -369,6 +370,32 @@ TEST_F(HubTest_, GoingHomeFromALevelPageLaysTheHubOutOnHome) {
     EXPECT_FALSE(PageShown(Group(MenuState::LevelSelection)));
     EXPECT_TRUE(Group(MenuState::Home).highlight->ActiveInHierarchy());
     EXPECT_FALSE(Group(MenuState::LevelSelection).highlight->ActiveInHierarchy());
+}
+
+}  // namespace
+}  // namespace vindle::test
+
+namespace vindle::test {
+namespace {
+
+TEST_F(HubTest_, AWipesCaptionShowsItsTermsTextAndAMadeUpCaptionAsWritten) {
+    Start();
+    struct Case {
+        const char* customString;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Home_DailyRun", "DAILY RUN"}, Case{"Level 5", "Level 5"}}) {
+        SCOPED_TRACE(c.customString);
+        auto& button = eng::CreateUiObject("Wiper", &menus->hub.canvasGroup->GetTransform())
+                           .AddComponent<TransitionButton>();
+        button.useCustomString = true;
+        button.customString = c.customString;
+        menus->currentTransitionButton = &button;
+        menus->StartRoutine(menus->CircleWipeIn(), "CircleWipeIn");
+        Frames(2);
+        EXPECT_EQ(menus->transitionLocalize->GetText(), c.shown);
+        Frames(60);
+    }
 }
 
 }  // namespace

@@ -229,7 +229,11 @@ GameScene LoadGameScene(const GameSceneSettings& settings) {
     if (!load.built)
         throw GameStartError("The game scene could not be built");
     // Once every singleton of the scene is awake: the hub from the loaded record.
-    StartHub();
+    try {
+        StartHub();
+    } catch (const std::exception& e) {
+        throw GameStartError(std::string("The hub could not be set up: ") + e.what());
+    }
     return *load.built;
 }
 

@@ -25,15 +25,15 @@ int ColourId() {
 }  // namespace
 
 void CircleWipe::Awake() {
-    if (!thisRenderer)
-        thisRenderer = GetSceneObject().GetComponent<eng::SpriteRenderer>();
-    if (useImage)
-        eng::Log::Error(
-            "CircleWipe '{}': useImage is set, but there are no interface images yet; its sprite "
-            "renderer draws the ring",
-            Name());
-    if (!thisRenderer)
-        eng::Log::Error("CircleWipe '{}': no sprite renderer to draw the ring", Name());
+    if (useImage) {
+        if (!RingImage())
+            eng::Log::Error("CircleWipe '{}': useImage, but no image draws the ring", Name());
+    } else {
+        if (!thisRenderer)
+            thisRenderer = GetSceneObject().GetComponent<eng::SpriteRenderer>();
+        if (!thisRenderer)
+            eng::Log::Error("CircleWipe '{}': no sprite renderer to draw the ring", Name());
+    }
     if (!useMaterialInstance) {
         TakeOwnMaterial();
         SetRadius(fill);
@@ -98,19 +98,54 @@ void CircleWipe::SetRadius(float value) {
         mat->SetFloat(RadiusId(), value);
 }
 
+eng::Image* CircleWipe::RingImage() {
+    // Groups colour their wipes before showing them, so before they woke.
+    if (!image)
+        image = GetSceneObject().GetComponent<eng::Image>();
+    return image.Get();
+}
+
+eng::MaterialRef CircleWipe::DrawnMaterial() {
+    if (useImage) {
+        const eng::Image* ring = RingImage();
+        return ring ? ring->material : nullptr;
+    }
+    const eng::SpriteRenderer* renderer = thisRenderer.Get();
+    return renderer ? renderer->SharedMaterial() : nullptr;
+}
+
+void CircleWipe::SetDrawnMaterial(const eng::MaterialRef& material) {
+    if (useImage) {
+        if (eng::Image* ring = RingImage())
+            ring->material = material;
+    } else if (eng::SpriteRenderer* renderer = thisRenderer.Get()) {
+        renderer->SetSharedMaterial(material);
+    }
+}
+
 void CircleWipe::TakeOwnMaterial() {
-    if (eng::SpriteRenderer* renderer = thisRenderer.Get()) {
-        renderer->GetMaterial();
-        mat = renderer->SharedMaterial();
+    if (!useImage) {
+        if (eng::SpriteRenderer* renderer = thisRenderer.Get()) {
+            renderer->GetMaterial();
+            mat = renderer->SharedMaterial();
+        }
+        return;
+    }
+    // An image draws with whatever it is given, shared or not: drive a copy of its own, so the
+    // authored material and other rings keep their look.
+    const eng::MaterialRef drawn = DrawnMaterial();
+    if (drawn && drawn != mat) {
+        mat = drawn->Clone();
+        SetDrawnMaterial(mat);
     }
 }
 
 void CircleWipe::MakeInstance() {
-    eng::SpriteRenderer* renderer = thisRenderer.Get();
-    if (!renderer)
+    const eng::MaterialRef drawn = DrawnMaterial();
+    if (!drawn)
         return;
-    mat = renderer->SharedMaterial()->Clone();
-    renderer->SetSharedMaterial(mat);
+    mat = drawn->Clone();
+    SetDrawnMaterial(mat);
 }
 
 }  // namespace vindle

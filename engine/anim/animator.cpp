@@ -1,6 +1,7 @@
 #include "engine/anim/animator.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -27,7 +28,7 @@ void Animator::AddState(std::string name, std::shared_ptr<const AnimationClip> c
         states_[static_cast<std::size_t>(i)].clip = std::move(clip);
         return;
     }
-    states_.push_back({std::move(name), std::move(clip)});
+    states_.push_back({std::move(name), std::move(clip), {}});
 }
 
 bool Animator::AddState(std::string name, std::string_view clipName) {
@@ -87,6 +88,41 @@ bool Animator::GetBool(std::string_view name) const {
 
 void Animator::SetBool(std::string_view name, bool value) {
     bools_[static_cast<std::size_t>(MakeBool(name))].value = value;
+}
+
+int Animator::GetInteger(std::string_view name) const {
+    for (const Integer& i : ints_)
+        if (i.name == name)
+            return i.value;
+    return 0;
+}
+
+void Animator::SetInteger(std::string_view name, int value) {
+    for (Integer& i : ints_)
+        if (i.name == name) {
+            i.value = value;
+            return;
+        }
+    ints_.push_back({std::string(name), value});
+}
+
+void Animator::SetSpeed(float speed) {
+    if (!(speed >= 0) || !std::isfinite(speed)) {
+        Log::Error("Animator on '{}': speed {} refused, it stays {}", Name(), speed, speed_);
+        return;
+    }
+    speed_ = speed;
+}
+
+bool Animator::AddBehaviour(std::string_view state, std::shared_ptr<StateBehaviour> behaviour) {
+    const int i = StateIndex(state);
+    if (i < 0) {
+        Log::Error("Animator on '{}' has no state '{}' for a behaviour", Name(), state);
+        return false;
+    }
+    if (behaviour)
+        states_[static_cast<std::size_t>(i)].behaviours.push_back(std::move(behaviour));
+    return true;
 }
 
 void Animator::LoadStates(const Json& data) {
@@ -184,6 +220,12 @@ void Animator::Enter(int state) {
         player_.Play(GetSceneObject(), clip);
     else
         player_.Stop();
+    // By index, each held while it runs: a behaviour may add states or behaviours.
+    const auto at = static_cast<std::size_t>(state);
+    for (std::size_t i = 0; i < states_[at].behaviours.size(); ++i) {
+        const std::shared_ptr<StateBehaviour> behaviour = states_[at].behaviours[i];
+        InvokeHook(*this, "OnStateEnter", [&] { behaviour->OnStateEnter(*this); });
+    }
 }
 
 void Animator::OnEnable() {
@@ -213,7 +255,7 @@ void Animator::AnimateStep(float dt) {
             }
         }
     }
-    player_.Step(dt, *this);
+    player_.Step(dt * speed_, *this);
 }
 
 }  // namespace eng

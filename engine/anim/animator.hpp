@@ -7,7 +7,10 @@
 // transitions were added, and at most one transition is taken per frame. A trigger no
 // transition can use yet stays set until one can or ResetTrigger clears it, also while the
 // object is inactive. Becoming active and enabled enters the default state. A transition may
-// also ask for a bool parameter to have a value; bools keep their values across activations.
+// also ask for a bool parameter to have a value; bools and ints keep their values across
+// activations. A state may carry behaviours, run each time it is entered (decoration that
+// varies the playback speed or picks an int parameter); the clip plays at `Speed()` times game
+// time.
 //
 // Authored form (LoadStates), as template data carries it:
 //   { "states": [ {"name": "Idle"}, {"name": "Up", "clip": "Peg_Up"} ],
@@ -28,6 +31,16 @@
 
 namespace eng {
 
+class Animator;
+
+/// Code attached to an animator state, run each time the state is entered (after its clip
+/// started). An exception escaping it is logged and the frame goes on.
+class StateBehaviour {
+public:
+    virtual ~StateBehaviour() = default;
+    virtual void OnStateEnter(Animator& animator) = 0;
+};
+
 class Animator : public Component, private detail::ClipDriver {
 public:
     /// The `from` of a transition that may be taken in any state.
@@ -45,6 +58,9 @@ public:
                        std::string_view condition, bool value);
     /// The first state added, unless set.
     void SetDefaultState(std::string_view name);
+    /// Runs `behaviour` whenever the named state is entered; false (logged) for a state it
+    /// does not have.
+    bool AddBehaviour(std::string_view state, std::shared_ptr<StateBehaviour> behaviour);
 
     /// Logs a warning, once per name, for a trigger no transition uses.
     void SetTrigger(std::string_view name);
@@ -52,6 +68,14 @@ public:
     /// False for a bool never set.
     bool GetBool(std::string_view name) const;
     void SetBool(std::string_view name, bool value);
+    /// 0 for an int never set.
+    int GetInteger(std::string_view name) const;
+    void SetInteger(std::string_view name, int value);
+
+    /// The playback speed of the clips (1: game time). Negative or not finite is refused with
+    /// an error and the speed kept.
+    float Speed() const { return speed_; }
+    void SetSpeed(float speed);
 
     /// Adds the states and transitions of the authored form above; clips come from
     /// AnimationClips::Find. Throws JsonError naming the member for anything unusable (a clip
@@ -70,6 +94,7 @@ private:
     struct State {
         std::string name;
         std::shared_ptr<const AnimationClip> clip;
+        std::vector<std::shared_ptr<StateBehaviour>> behaviours;
     };
     struct Trigger {
         std::string name;
@@ -86,6 +111,10 @@ private:
         std::string name;
         bool value = false;
     };
+    struct Integer {
+        std::string name;
+        int value = 0;
+    };
 
     void AnimateStep(float dt) override;
     void Enter(int state);
@@ -100,9 +129,11 @@ private:
     std::vector<Trigger> triggers_;
     std::vector<Transition> transitions_;
     std::vector<Bool> bools_;
+    std::vector<Integer> ints_;
     std::vector<std::string> warned_;
     int default_ = 0;
     int current_ = -1;
+    float speed_ = 1;
     detail::ClipPlayer player_;
 };
 

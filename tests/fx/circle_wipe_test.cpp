@@ -6,6 +6,9 @@
 #include "engine/render/material.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/scene/templates.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "engine/ui/rect_transform.hpp"
 #include "feedback/particle_effect.hpp"
 #include "feedback/particle_effect_manager.hpp"
 #include "fx/circle_wipe.hpp"
@@ -204,12 +207,13 @@ TEST_F(CircleWipeTest, AuthoringMistakesAreReportedAndTheWipeStillEnds) {
         const char* error;
     };
     const Case cases[] = {
-        {"an image asked for", true, true, "useImage is set"},
+        {"an image asked for, none there", true, true, "but no image draws the ring"},
         {"no renderer", false, false, "no sprite renderer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CircleWipe& wipe = Wipe(RingMaterial(), {}, c.name);
+        const MaterialRef authored = RingMaterial();
+        CircleWipe& wipe = Wipe(authored, {}, c.name);
         wipe.useImage = c.useImage;
         if (!c.renderer) {
             eng::DestroyImmediate(*wipe.thisRenderer);
@@ -218,13 +222,86 @@ TEST_F(CircleWipeTest, AuthoringMistakesAreReportedAndTheWipeStillEnds) {
         const int before = log.CountContaining(eng::LogLevel::Error, c.error);
         wipe.GetSceneObject().SetActive(true);
         EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, c.error), before + 1);
-        Frames(2, kQuarter);
-        if (c.renderer) {
-            EXPECT_FLOAT_EQ(Radius(wipe), 0.5f) << "the sprite renderer draws the ring";
-        }
-        Frames(3, kQuarter);
+        Frames(5, kQuarter);
         EXPECT_FALSE(Shown(wipe));
+        EXPECT_FLOAT_EQ(Scale(wipe), 4);
+        EXPECT_EQ(authored->GetFloat(kRadius), 1) << "nothing else drawn with it was touched";
     }
+}
+
+// --- wipes drawn as interface images ----------------------------------------------------------
+
+class ImageWipeTest : public CircleWipeTest {
+protected:
+    /// An idle wipe on a canvas whose ring is an image drawn with `material`.
+    CircleWipe& ImageWipe(const MaterialRef& material, const WipeSetup& setup = {},
+                          std::string name = "ImageWipe") {
+        if (!canvas_)
+            canvas_ = &eng::CreateUiObject("Canvas").AddComponent<eng::Canvas>();
+        eng::SceneObject& o = eng::CreateUiObject(std::move(name), &canvas_->GetTransform());
+        o.SetActive(false);
+        auto& ring = o.AddComponent<eng::Image>();
+        ring.sprite = eng::Sprite::Circle(1);
+        ring.material = material;
+        auto& wipe = o.AddComponent<CircleWipe>();
+        wipe.useImage = true;
+        wipe.speed = setup.speed;
+        wipe.maxScale = setup.maxScale;
+        wipe.useMaterialInstance = setup.useMaterialInstance;
+        return wipe;
+    }
+    static const eng::Material& DrawnByImage(const CircleWipe& wipe) {
+        return *wipe.image->material;
+    }
+
+private:
+    eng::Canvas* canvas_ = nullptr;
+};
+
+TEST_F(ImageWipeTest, TheImageDrawsTheRingOnACopyOfItsMaterialAndTheEffectEndsAsOnASprite) {
+    for (bool instance : {false, true}) {
+        SCOPED_TRACE(instance ? "material instances" : "its own material");
+        const MaterialRef authored = RingMaterial();
+        WipeSetup setup;
+        setup.useMaterialInstance = instance;
+        CircleWipe& a = ImageWipe(authored, setup, "A");
+        CircleWipe& b = ImageWipe(authored, setup, "B");
+        a.SetColour(kRed);
+        Frames(1, 0);  // shown after a frame that took no time: its first step moves nothing
+        a.GetSceneObject().SetActive(true);
+        ASSERT_NE(a.image, nullptr) << "its own image, found when it woke";
+        EXPECT_EQ(a.thisRenderer, nullptr);
+        EXPECT_EQ(a.image->material, a.mat) << "the image draws what the wipe drives";
+        EXPECT_NE(a.mat, authored);
+        EXPECT_EQ(DrawnByImage(a).GetColor(kBarMaxColor), kRed);
+        for (int step = 1; step <= 4; ++step) {
+            Frames(1, kQuarter);
+            const float t = kQuarter * static_cast<float>(step);
+            EXPECT_FLOAT_EQ(DrawnByImage(a).GetFloat(kRadius), 1 - t) << "step " << step;
+            EXPECT_FLOAT_EQ(Scale(a), 4 * t) << "step " << step;
+        }
+        Frames(1, kQuarter);
+        EXPECT_FALSE(Shown(a));
+        EXPECT_EQ(authored->GetFloat(kRadius), 1);
+        EXPECT_EQ(authored->GetColor(kBarMaxColor), Color::White());
+        EXPECT_EQ(b.GetSceneObject().GetComponent<eng::Image>()->material, authored)
+            << "a wipe not yet shown or coloured is untouched";
+    }
+}
+
+TEST_F(ImageWipeTest, WithInstancesEveryColourIsAFreshCopyOnTheImage) {
+    const MaterialRef authored = RingMaterial();
+    WipeSetup setup;
+    setup.useMaterialInstance = true;
+    CircleWipe& wipe = ImageWipe(authored, setup);
+    wipe.GetSceneObject().SetActive(true);
+    wipe.SetColour(kGreen);
+    const MaterialRef first = wipe.image->material;
+    wipe.SetColour(kBlue);
+    EXPECT_NE(wipe.image->material, first);
+    EXPECT_EQ(wipe.image->material, wipe.mat);
+    EXPECT_EQ(first->GetColor(kBarMaxColor), kGreen);
+    EXPECT_EQ(DrawnByImage(wipe).GetColor(kBarMaxColor), kBlue);
 }
 
 // --- groups -------------------------------------------------------------------------------------

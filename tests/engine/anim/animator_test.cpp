@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "tests/engine/anim/anim_fixture.hpp"
@@ -158,4 +162,82 @@ TEST_F(AnimatorTest, LoadsAuthoredStatesAndRefusesWhatItCannotUse) {
                 << c.data << ": " << e.what();
         }
     }
+}
+
+namespace {
+
+/// Counts its entries and does what the test asks on each.
+class Recorder final : public StateBehaviour {
+public:
+    explicit Recorder(std::function<void(Animator&)> onEnter = {}) : onEnter_(std::move(onEnter)) {}
+    void OnStateEnter(Animator& animator) override {
+        ++entries;
+        if (onEnter_)
+            onEnter_(animator);
+    }
+    int entries = 0;
+
+private:
+    std::function<void(Animator&)> onEnter_;
+};
+
+}  // namespace
+
+TEST_F(AnimatorTest, StateBehavioursRunOnEveryEntryOfTheirState) {
+    auto shown = std::make_shared<Recorder>();
+    auto hidden = std::make_shared<Recorder>();
+    ASSERT_TRUE(animator->AddBehaviour("Shown", shown));
+    ASSERT_TRUE(animator->AddBehaviour("Hidden", hidden));
+    EXPECT_FALSE(animator->AddBehaviour("Nowhere", std::make_shared<Recorder>()));
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "no state 'Nowhere'"), 1);
+
+    animator->SetTrigger("Show");
+    Frames(2);
+    EXPECT_EQ(shown->entries, 1);
+    animator->SetTrigger("Show");  // from any state, Shown again
+    Frames(1);
+    EXPECT_EQ(shown->entries, 2);
+    object.SetActive(false);
+    object.SetActive(true);  // the default state is entered again
+    EXPECT_EQ(hidden->entries, 1);
+}
+
+TEST_F(AnimatorTest, SpeedScalesTheClipAndRefusesWhatCannotBeATime) {
+    animator->AddBehaviour("Shown", std::make_shared<Recorder>([](Animator& a) { a.SetSpeed(2); }));
+    animator->SetTrigger("Show");
+    Frames(1 + FramesFor(0.125f));  // half the clip's time at twice the speed
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+    EXPECT_FALSE(animator->IsPlaying());
+
+    for (float bad :
+         {-1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        animator->SetSpeed(bad);
+        EXPECT_EQ(animator->Speed(), 2.0f) << bad;
+    }
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "refused"), 3);
+    animator->SetSpeed(0);  // holds the pose
+    animator->SetTrigger("Hide");
+    Frames(10);
+    EXPECT_FLOAT_EQ(Scale(), 1.0f);
+}
+
+TEST_F(AnimatorTest, IntegersKeepTheirValuesAndABehaviourThatThrowsIsLogged) {
+    EXPECT_EQ(animator->GetInteger("Random"), 0);
+    animator->SetInteger("Random", 2);
+    animator->SetInteger("Other", -1);
+    EXPECT_EQ(animator->GetInteger("Random"), 2);
+    animator->AddBehaviour("Shown", std::make_shared<Recorder>([](Animator&) {
+                               throw std::runtime_error("decoration broke");
+                           }));
+    auto after = std::make_shared<Recorder>();
+    animator->AddBehaviour("Shown", after);
+    animator->SetTrigger("Show");
+    Frames(1);
+    EXPECT_EQ(log.CountContaining(LogLevel::Error, "decoration broke"), 1);
+    EXPECT_EQ(after->entries, 1) << "the next behaviour still runs";
+    EXPECT_EQ(animator->CurrentState(), "Shown");
+    object.SetActive(false);
+    object.SetActive(true);
+    EXPECT_EQ(animator->GetInteger("Random"), 2);
+    EXPECT_EQ(animator->GetInteger("Other"), -1);
 }

@@ -13,10 +13,7 @@ void FollowCoinHUD::LateUpdate() {
     eng::Transform* own = thisTransform.Get();
     if (!hud || !own)
         return;
-    // Where the attempt counter is drawn; the counter object itself when it has no text yet.
-    const eng::TextRenderer* text = hud->coinText.Get();
-    const eng::Vec3 counter =
-        text ? text->GetTransform().Position() : hud->GetTransform().Position();
+    const eng::Vec3 counter = hud->WorldPosition();
     own->SetPosition({counter.x, counter.y, own->Position().z});
 }
 

@@ -50,7 +50,7 @@ int RunClassicHeadless(const Options& options) {
     settings.maxFrames = options.frames.value_or(kHeadlessDefaultFrames);
     try {
         // The game's own script form: holds and taps by side, or the engine's lines.
-        settings.touches = ParseTouchScript(ScriptText(options), classic::kClassicFrameTime);
+        settings.touches = ParseTouchScript(ScriptText(options), classic::kClassicFrameTime, false);
         classic::ClassicRun run(std::move(settings));
         run.Play();
         const eng::Json report = run.Report();
@@ -70,7 +70,7 @@ int RunClassicWindowed(WindowRunner& window, const Options& options) {
     try {
         std::unique_ptr<eng::InputSource> script;
         if (!options.script.empty())
-            script = ReadWindowScript(ScriptText(options));
+            script = ReadWindowScript(ScriptText(options), false);
         classic::ClassicSceneSettings sceneSettings;
         const classic::ClassicScene scene = classic::LoadClassicScene(sceneSettings);
         classic::StartClassicLevel(scene, options.classicLevel,

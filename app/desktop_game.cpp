@@ -12,24 +12,28 @@
 
 namespace vindle::app {
 
-GameScene StartDesktopGame(const GameSceneSettings& settings, const LevelChoice& level,
-                           bool endless) {
+GameScene StartDesktopGame(const GameSceneSettings& settings,
+                           const std::optional<LevelChoice>& level, bool endless) {
     GameScene scene = LoadGameScene(settings);
     eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(scene);
     RunSceneStartFrame(static_cast<float>(WindowRunner::kTargetFrameTime));
     if (endless)
         StartEndlessRun(scene);
-    else
-        StartLevel(scene, level);
+    else if (level)
+        StartLevel(scene, *level);
     return scene;
 }
 
-std::unique_ptr<eng::InputSource> ReadWindowScript(std::string_view script) {
+std::unique_ptr<TouchScript> ReadWindowScript(std::string_view script, bool interfacePresses) {
     // Held sides are placed on the screen the script is read against.
     const int width = eng::Screen::Width(), height = eng::Screen::Height();
     eng::Screen::ResetSize();
     auto restore = eng::Finally([&] { eng::Screen::SetSize(width, height); });
-    return ParseTouchScript(script, static_cast<float>(WindowRunner::kTargetFrameTime));
+    auto touches = ParseTouchScript(script, static_cast<float>(WindowRunner::kTargetFrameTime),
+                                    interfacePresses);
+    touches->SetScriptScreen({static_cast<float>(eng::Screen::kDefaultWidth),
+                              static_cast<float>(eng::Screen::kDefaultHeight)});
+    return touches;
 }
 
 void FollowScreenWidth(int width, int /*height*/) {

@@ -14,6 +14,7 @@
 
 #include "app/frame_capture.hpp"
 #include "app/game_scene.hpp"
+#include "app/interface_dump.hpp"
 #include "core/core_game_controller.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
@@ -123,7 +124,10 @@ void CheckHoldsApart(const std::vector<Hold>& holds) {
     for (const Hold* hold : sorted) {
         if (latest && latest->finger == hold->finger && hold->from < latest->to) {
             const auto [first, second] = std::minmax(latest->line, hold->line);
-            Fail(second, "this half is already held then (line " + std::to_string(first) + ")");
+            Fail(second, (hold->finger == TouchScript::kInterfaceFinger
+                              ? "the interface is already pressed then (line "
+                              : "this half is already held then (line ") +
+                             std::to_string(first) + ")");
         }
         if (!latest || latest->finger != hold->finger || hold->to > latest->to)
             latest = hold;
@@ -278,10 +282,10 @@ private:
     bool completed_ = false;
 };
 
-std::unique_ptr<eng::ScriptedInputSource> ParseTouchScript(std::string_view script,
-                                                           float frameTime) {
-    auto source = std::make_unique<eng::ScriptedInputSource>();
+std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script, float frameTime,
+                                              bool interfacePresses) {
     std::vector<Hold> holds;
+    std::vector<TouchScript::InterfacePress> presses;
     std::string raw;
     int lineNumber = 0;
     std::size_t start = 0;
@@ -304,6 +308,14 @@ std::unique_ptr<eng::ScriptedInputSource> ParseTouchScript(std::string_view scri
             if (hold.to <= hold.from)
                 Fail(lineNumber, "the hold ends before it starts");
             holds.push_back(hold);
+        } else if (verb == "tap" && words.size() > 1 && words[1] == "ui") {
+            if (words.size() != 4)
+                Fail(lineNumber, "expected: tap ui PATH AT (such as tap ui Home/PlayButton 2s)");
+            if (!interfacePresses)
+                Fail(lineNumber, "this game has no interface elements to press");
+            const int at = ParseMoment(words[3], frameTime, lineNumber);
+            holds.push_back({TouchScript::kInterfaceFinger, at, at + 1, lineNumber});
+            presses.push_back({at, words[2], lineNumber});
         } else if (verb == "tap") {
             if (words.size() != 3)
                 Fail(lineNumber, "expected: tap left|right AT");
@@ -325,13 +337,16 @@ std::unique_ptr<eng::ScriptedInputSource> ParseTouchScript(std::string_view scri
     std::vector<eng::ScriptedInputSource::TimedEvent> events;
     events.reserve(holds.size() * 2);
     for (const Hold& hold : holds) {
+        if (hold.finger == TouchScript::kInterfaceFinger)
+            continue;  // pressed where the element is when its frame comes
         events.push_back(
             {hold.from, eng::InputEvent::FingerDown(hold.finger, PointOf(hold.finger))});
         events.push_back({hold.to, eng::InputEvent::FingerUp(hold.finger)});
     }
-    source->Add(events);
+    auto source = std::make_unique<TouchScript>(std::move(presses));
+    source->Scripted().Add(events);
     if (!raw.empty())
-        source->AddScript(raw);
+        source->Scripted().AddScript(raw);
     return source;
 }
 
@@ -390,6 +405,21 @@ void HeadlessRun::Step() {
     engine_->Frame(kHeadlessFrameTime);
     if (completedAt_ < 0 && recorder_->Completed())
         completedAt_ = frame_;
+    if (settings_.interfaceDump && settings_.interfaceDumpFrame == frame_)
+        interfaceDump_ = DescribeInterface(frame_);
+    if (!touches_->Error().empty())
+        throw std::runtime_error(touches_->Error());
+}
+
+eng::Json HeadlessRun::InterfaceDump() const {
+    return interfaceDump_.is_null() ? DescribeInterface(frame_) : interfaceDump_;
+}
+
+std::string HeadlessRun::InterfaceDumpError() const {
+    if (!settings_.interfaceDump || !settings_.interfaceDumpFrame || !interfaceDump_.is_null())
+        return {};
+    return "no interface dump of frame " + std::to_string(*settings_.interfaceDumpFrame) +
+           ": the run ended at frame " + std::to_string(frame_);
 }
 
 std::string HeadlessRun::ScreenshotError() const {
@@ -410,7 +440,10 @@ void HeadlessRun::Play() {
     constexpr int kResultsGrace = 600;
     while (frame_ < settings_.maxFrames) {
         Step();
-        if (!settings_.stopWhenComplete || completedAt_ < 0 || (capture_ && capture_->Pending()))
+        const bool dumpPending =
+            settings_.interfaceDumpFrame && interfaceDump_.is_null() && settings_.interfaceDump;
+        if (!settings_.stopWhenComplete || completedAt_ < 0 || (capture_ && capture_->Pending()) ||
+            dumpPending)
             continue;
         const MenuManager* menus = MenuManager::Instance();
         if ((menus && menus->currentMenuState == MenuState::LevelComplete) ||
@@ -469,18 +502,29 @@ eng::Json HeadlessRun::Report() const {
 }
 
 HeadlessResult RunHeadlessLevel(const HeadlessSettings& settings) {
+    std::unique_ptr<HeadlessRun> run;
     try {
-        HeadlessRun run(settings);
-        run.Play();
-        run.Quit();
-        if (std::string why = run.ScreenshotError(); !why.empty())
-            return Failure(std::move(why));
-        HeadlessResult result;
-        result.report = run.Report();
-        return result;
+        run = std::make_unique<HeadlessRun>(settings);
     } catch (const std::exception& e) {
         return Failure(e.what());
     }
+    HeadlessResult result;
+    try {
+        run->Play();
+        run->Quit();
+        if (std::string why = run->ScreenshotError(); !why.empty())
+            result = Failure(std::move(why));
+        else if (std::string missing = run->InterfaceDumpError(); !missing.empty())
+            result = Failure(std::move(missing));
+        else
+            result.report = run->Report();
+    } catch (const std::exception& e) {
+        result = Failure(e.what());
+    }
+    // Also after a failed press: what was on screen is what explains it.
+    if (settings.interfaceDump)
+        result.interfaceDump = run->InterfaceDump();
+    return result;
 }
 
 int RunHeadless(const Options& options) {
@@ -494,6 +538,8 @@ int RunHeadless(const Options& options) {
     settings.screenshot = options.screenshot;
     settings.endless = options.endless;
     settings.timeServer = TimeServerSettings(options);
+    settings.interfaceDump = !options.uiDump.empty();
+    settings.interfaceDumpFrame = options.uiDumpFrame;
     HeadlessResult result;
     if (!options.script.empty()) {
         const auto text = eng::Files::ReadAllText(options.script);
@@ -511,6 +557,14 @@ int RunHeadless(const Options& options) {
         if (!written) {
             std::cerr << "vindle: cannot write the report: " << written.Error() << "\n";
             return result.exitCode ? result.exitCode : 2;
+        }
+    }
+    if (!options.uiDump.empty() && !result.interfaceDump.is_null()) {
+        const eng::IoStatus written = WriteInterfaceDump(options.uiDump, result.interfaceDump);
+        if (!written) {
+            std::cerr << "vindle: cannot write the interface dump: " << written.Error() << "\n";
+            if (result.exitCode == 0)
+                return 2;
         }
     }
     if (result.exitCode != 0) {

@@ -10,6 +10,10 @@
 //
 //   hold left|right FROM TO     hold that half of the screen from FROM until TO
 //   tap left|right AT           touch that half at AT and let go a frame later
+//   tap ui PATH AT              press the interface element at PATH (Home/PlayButton) at AT:
+//                               the centre of where it is on screen then; an element that
+//                               cannot be pressed then (hidden, disabled, blocked) ends the
+//                               run with an error naming it
 //   FRAME down|move|up|cancel FINGER ...   a raw line of the engine's touch script
 //
 // FROM, TO and AT are frames counted from 1 (the run's first frame), or seconds of the run with
@@ -27,6 +31,7 @@
 
 #include "app/game_scene.hpp"
 #include "app/options.hpp"
+#include "app/touch_script.hpp"
 #include "engine/core/json.hpp"
 #include "engine/input/scripted_input_source.hpp"
 #include "engine/net/sntp_client.hpp"
@@ -44,9 +49,11 @@ inline constexpr int kMaxScriptFrame = 100'000'000;
 /// Frames a run without a bound plays: two minutes.
 inline constexpr int kHeadlessDefaultFrames = 7200;
 
-/// Throws std::invalid_argument naming the line for anything it cannot read.
-std::unique_ptr<eng::ScriptedInputSource> ParseTouchScript(std::string_view script,
-                                                           float frameTime = kHeadlessFrameTime);
+/// Throws std::invalid_argument naming the line for anything it cannot read; without
+/// `interfacePresses` (a game with no interface) a "tap ui" line is one of those.
+std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script,
+                                              float frameTime = kHeadlessFrameTime,
+                                              bool interfacePresses = true);
 
 struct HeadlessSettings {
     /// Unset: where the play button would start (the saved pack's next level).
@@ -72,6 +79,9 @@ struct HeadlessSettings {
     bool endless = false;
     /// The daily clock's time server.
     eng::SntpSettings timeServer;
+    /// Describe the interface (interface_dump.hpp) at this frame (from 1), else at the end.
+    bool interfaceDump = false;
+    std::optional<int> interfaceDumpFrame;
 };
 
 struct HeadlessResult {
@@ -80,6 +90,8 @@ struct HeadlessResult {
     std::string error;
     /// The run's report; on an error only {"error": ...}.
     eng::Json report;
+    /// When asked for: what the interface showed, also when the run failed after it started.
+    eng::Json interfaceDump;
 };
 
 class EventRecorder;
@@ -97,7 +109,8 @@ public:
 
     /// Frames played so far; the touch script counts the same way.
     int Frame() const { return frame_; }
-    /// One frame of kHeadlessFrameTime.
+    /// One frame of kHeadlessFrameTime. Throws std::runtime_error, naming the line and the
+    /// element, when the script's press of an interface element could not be made.
     void Step();
     /// Steps until the bound, or until the results of a won level are up when the settings
     /// say so.
@@ -108,7 +121,11 @@ public:
     bool Completed() const;
     eng::Json Report() const;
     const GameScene& Scene() const { return *scene_; }
-    eng::ScriptedInputSource& Touches() { return *touches_; }
+    eng::ScriptedInputSource& Touches() { return touches_->Scripted(); }
+    /// The interface at the frame the settings chose (once played), else now.
+    eng::Json InterfaceDump() const;
+    /// Why the interface dump of the chosen frame is missing; empty when it is not.
+    std::string InterfaceDumpError() const;
     /// Why the picture asked for is not in its file, in plain words; empty when it is or when
     /// none was asked for.
     std::string ScreenshotError() const;
@@ -116,7 +133,8 @@ public:
 private:
     HeadlessSettings settings_;
     std::unique_ptr<eng::Engine> engine_;
-    eng::ScriptedInputSource* touches_ = nullptr;
+    TouchScript* touches_ = nullptr;
+    eng::Json interfaceDump_;
     std::unique_ptr<sdk::SdkLaunch> services_;
     std::unique_ptr<GameScene> scene_;
     std::unique_ptr<EventRecorder> recorder_;

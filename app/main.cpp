@@ -10,6 +10,7 @@
 #include "app/desktop_game.hpp"
 #include "app/game_scene.hpp"
 #include "app/headless_runner.hpp"
+#include "app/interface_dump.hpp"
 #include "app/options.hpp"
 #include "app/window_runner.hpp"
 #include "engine/core/json.hpp"
@@ -35,7 +36,7 @@ bool WriteReport(const std::string& path, const eng::Json& report) {
 }
 
 int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
-    std::unique_ptr<eng::InputSource> script;
+    std::unique_ptr<vindle::app::TouchScript> script;
     if (!options.script.empty()) {
         const auto text = eng::Files::ReadAllText(options.script);
         if (!text) {
@@ -62,14 +63,14 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
     if (sdk.platform)
         settings.playerId = sdk.platform->CurrentPlayerId().value_or(settings.playerId);
     try {
-        vindle::app::StartDesktopGame(settings, options.level.value_or(vindle::app::LevelChoice{}),
-                                      options.endless);
+        vindle::app::StartDesktopGame(settings, options.level, options.endless);
     } catch (const std::exception& e) {
         std::cerr << "vindle: " << e.what() << "\n";
         return 1;
     }
     window.SetScreenResizedHandler(vindle::app::FollowScreenWidth);
     // From the level's first frame, as headless.
+    const vindle::app::TouchScript* touches = script.get();
     if (script)
         window.Input().SetScript(std::move(script));
 
@@ -78,13 +79,38 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
     limits.screenshotFrame = options.screenshotFrame;
     limits.screenshot = options.screenshot;
     limits.fixedFrameTime = !options.script.empty();
+    eng::Json interfaceDump;
+    limits.afterFrame = [&](int frame) {
+        if (!options.uiDump.empty() && options.uiDumpFrame == frame)
+            interfaceDump = vindle::app::DescribeInterface(frame);
+        return !touches || touches->Error().empty();
+    };
     const vindle::app::RunResult result = window.Run(limits);
+    bool ok = !result.screenshotFailed;
+    if (touches && !touches->Error().empty()) {
+        std::cerr << "vindle: " << touches->Error() << "\n";
+        ok = false;
+    }
+    if (!options.uiDump.empty()) {
+        if (interfaceDump.is_null() && options.uiDumpFrame && ok) {
+            std::cerr << "vindle: no interface dump of frame " << *options.uiDumpFrame
+                      << ": the run ended at frame " << result.frames << "\n";
+            ok = false;
+        }
+        if (interfaceDump.is_null())
+            interfaceDump = vindle::app::DescribeInterface(result.frames);
+        if (const eng::IoStatus written =
+                vindle::app::WriteInterfaceDump(options.uiDump, interfaceDump);
+            !written) {
+            std::cerr << "vindle: cannot write the interface dump: " << written.Error() << "\n";
+            ok = false;
+        }
+    }
     eng::Log::Info("Ran {} frames in a window{}", result.frames,
                    result.quit ? ", until the player quit" : "");
     if (const std::string unsaved = vindle::app::SaveBeforeQuit(); !unsaved.empty())
         std::cerr << "vindle: your progress could not be saved: " << unsaved << "\n";
 
-    bool ok = !result.screenshotFailed;
     if (!options.report.empty()) {
         eng::Json report = eng::Json::object();
         report["mode"] = "windowed";

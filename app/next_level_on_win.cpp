@@ -36,9 +36,16 @@ void NextLevelOnWin::Update() {
         return;
     const float dt = eng::Time::UnscaledDeltaTime();
     sinceWin_ += dt;
-    const MenuManager* menus = scene_.menus;
-    if (menus && menus->currentMenuState == MenuState::LevelComplete)
+    MenuManager* menus = scene_.menus;
+    if (menus && menus->currentMenuState == MenuState::LevelComplete) {
+        const Menu* results = menus->FindMenu(MenuState::LevelComplete);
+        if (results && results->canvasGroup && results->canvasGroup->interactable &&
+            CoreGameController::CurrentMode() != GameMode::Endless) {
+            won_ = false;
+            return;
+        }
         sinceResults_ += dt;
+    }
     if (sinceResults_ < kResultsSeconds && sinceWin_ < kGiveUpSeconds)
         return;
     won_ = false;

@@ -1,9 +1,9 @@
 #pragma once
-// NextLevelOnWin: until the results screen has its buttons, a won level moves on by itself, and
-// an ended endless run starts the day's run again.
+// NextLevelOnWin: while the results screen's buttons take no touches, a won level moves on by
+// itself, and an ended endless run starts the day's run again.
 // Once the results are up (or, should they never come, a while after the win) it starts the
 // next level of the pack, the first of the next pack after a pack's last, and level 1 again
-// after the last pack.
+// after the last pack. Results whose Next and Home can be pressed are left to the player.
 
 #include "app/game_scene.hpp"
 #include "app/options.hpp"

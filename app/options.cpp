@@ -118,6 +118,13 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
         cli.add_option("--screenshot", o.screenshot, "PNG file for the captured frame");
     frameOption->needs(shotOption);
     shotOption->needs(frameOption);
+    cli.add_option("--ui-dump", o.uiDump,
+                   "Write what the interface shows, as JSON, to this file at the end of the run");
+    int uiDumpFrame = 0;
+    auto* uiDumpFrameOption =
+        cli.add_option("--ui-dump-frame", uiDumpFrame, "Frame of the interface dump, from 1")
+            ->check(CLI::PositiveNumber)
+            ->needs("--ui-dump");
     cli.add_flag("--no-platform", o.noPlatform,
                  "Run without the stand-in games service platform (no-op SDK)");
     cli.add_flag("--classic", o.classic,
@@ -152,6 +159,10 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
                                                                  std::to_string(screenshotFrame) +
                                                                  " comes after the last frame (" +
                                                                  std::to_string(frames) + ")");
+        if (framesOption->count() > 0 && uiDumpFrameOption->count() > 0 && uiDumpFrame > frames)
+            throw CLI::ValidationError("--ui-dump-frame", "frame " + std::to_string(uiDumpFrame) +
+                                                              " comes after the last frame (" +
+                                                              std::to_string(frames) + ")");
         if (o.classic && !level.empty()) {
             const auto number = ParseCount(level);
             if (!number)
@@ -181,6 +192,8 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
         o.frames = frames;
     if (frameOption->count() > 0)
         o.screenshotFrame = screenshotFrame;
+    if (uiDumpFrameOption->count() > 0)
+        o.uiDumpFrame = uiDumpFrame;
     return parsed;
 }
 

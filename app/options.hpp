@@ -15,6 +15,9 @@
 //   --no-platform                 no stand-in games service platform (no-op SDK)
 //   --classic                     the classic game instead; --level N is then its level's
 //                                 number, from 0
+//   --ui-dump FILE                write what the interface shows (paths, screen rects, texts,
+//                                 whether a press reaches them) as JSON at the end of the run
+//   --ui-dump-frame N             ... at frame N instead
 //   --endless                     play the day's endless run instead of a level
 //   --time-server HOST[:PORT]     the daily clock's time server (port 123 unless given)
 //   --verbose | --log-level L     what the console shows: warnings and errors unless asked
@@ -62,6 +65,9 @@ struct Options {
     /// Frame to capture (from 1) and where; both set or both unset.
     std::optional<int> screenshotFrame;
     std::string screenshot;
+    /// Path of the interface dump; "" for none. Unset frame: at the end of the run.
+    std::string uiDump;
+    std::optional<int> uiDumpFrame;
     bool noPlatform = false;
     /// The classic game, from `classicLevel` of its list.
     bool classic = false;

@@ -157,6 +157,7 @@ RunResult WindowRunner::Run(const RunLimits& limits) {
         last = start;
         engine_->Frame(static_cast<float>(limits.fixedFrameTime ? kTargetFrameTime : elapsed));
         ++result.frames;
+        const bool goOn = !limits.afterFrame || limits.afterFrame(result.frames);
 
         if (shotNow) {
             std::error_code ec;
@@ -174,6 +175,8 @@ RunResult WindowRunner::Run(const RunLimits& limits) {
         const double spent = Seconds(SDL_GetPerformanceCounter() - start);
         if (spent < kTargetFrameTime)
             SDL_Delay(static_cast<Uint32>((kTargetFrameTime - spent) * 1000.0));
+        if (!goOn)
+            break;
     }
     if (wantShot && !shotTaken) {
         result.screenshotFailed = true;

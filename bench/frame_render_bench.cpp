@@ -51,7 +51,7 @@ struct Stage {
         render = &engine->AddSystem<eng::RenderSystem>(std::move(made));
         vindle::app::GameSceneSettings settings;
         settings.sounds = false;
-        vindle::app::StartDesktopGame(settings, {0, 0, g_level});
+        vindle::app::StartDesktopGame(settings, vindle::app::LevelChoice{0, 0, g_level});
         int ready = 0;
         auto subscription =
             vindle::CoreGameController::OnLevelReady.Add([&](vindle::Level*) { ++ready; });

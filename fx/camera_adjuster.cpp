@@ -4,6 +4,7 @@
 #include "engine/input/screen.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "play/camera_controller.hpp"
 
 namespace vindle {
 
@@ -18,7 +19,7 @@ void CameraAdjuster::Awake() {
     const float h = 2 * camera->OrthographicSize();
     const float w = h / screenHeight * screenWidth;
     if (w < targetWorldScreenWidth)
-        camera->SetOrthographicSize(targetWorldScreenWidth / screenWidth * screenHeight * 0.5f);
+        camera->SetOrthographicSize(OrthographicSizeForWidth(targetWorldScreenWidth));
     eng::Log::Info("Ortho H: {} W: {}", h, w);
 }
 

@@ -4,7 +4,7 @@
 // enough keeps the authored size. It logs the authored view "Ortho H: <h> W: <w>".
 //
 // Only for cameras nothing else sizes: the play camera's controller sets its own size at every
-// level and menu change.
+// level and menu change, and keeps that width itself (CameraController::PlaySize).
 
 #include "engine/scene/component.hpp"
 

@@ -215,12 +215,14 @@ void Register() {
 
 namespace {
 
-eng::SceneObject& Make(std::string_view path, MenuManager& menus) {
+eng::SceneObject& Make(std::string_view path, eng::Transform& parent) {
     if (!eng::Templates::Find(path))
         MenuTemplates::Register();
-    eng::SceneObject* object = eng::Instantiate(path, &menus.GetTransform());
+    eng::SceneObject* object = eng::Instantiate(path, &parent);
     if (!object)
         throw std::runtime_error("The menu template " + std::string(path) + " is missing");
+    // Scripts and dumps name elements from here: "Hub/Home/PlayButton".
+    object->SetName(std::string(path.substr(path.rfind('/') + 1)));
     return *object;
 }
 
@@ -238,9 +240,9 @@ void BindNavigation(eng::SceneObject& root, std::string_view path, MenuManager& 
 }  // namespace
 
 void BuildMenuCanvases(MenuManager& menus) {
-    menus.eventSystem = &Make(MenuTemplates::kEventSystem, menus);
+    menus.eventSystem = &Make(MenuTemplates::kEventSystem, menus.GetTransform());
 
-    eng::SceneObject& hub = Make(MenuTemplates::kHub, menus);
+    eng::SceneObject& hub = Make(MenuTemplates::kHub, menus.GetTransform());
     menus.hub = MenuOf(MenuState::Home, hub);
     eng::SceneObject& home = At(hub, "Home");
     menus.menus.push_back(MenuOf(MenuState::Home, home));
@@ -256,9 +258,9 @@ void BuildMenuCanvases(MenuManager& menus) {
 
     BuildHub(menus, hub);
 
-    eng::SceneObject& game = Make(MenuTemplates::kGame, menus);
+    eng::SceneObject& game = Make(MenuTemplates::kGame, menus.GetTransform());
     menus.menus.push_back(MenuOf(MenuState::Game, game));
-    eng::SceneObject& results = Make(MenuTemplates::kLevelComplete, menus);
+    eng::SceneObject& results = Make(MenuTemplates::kLevelComplete, menus.GetTransform());
     menus.menus.push_back(MenuOf(MenuState::LevelComplete, results));
     for (const auto& [path, handler] :
          {std::pair{"Panel/Level/Buttons/NextButton", &MenuManager::OnNextLevelButton},
@@ -271,8 +273,10 @@ void BuildMenuCanvases(MenuManager& menus) {
         BindNavigation(results, path, menus, handler);
     menus.confetti = &At(results, "Confetti");
 
-    eng::SceneObject& popUpCanvas = Make(MenuTemplates::kRemasterPopUp, menus);
-    auto& popUp = popUpCanvas.AddComponent<MenuPopUp>();
+    // The pop-up's routines run on an object that stays active while its canvas is put away.
+    eng::SceneObject& popUpOwner = eng::CreateObject("RemasterPopUpOwner", &menus.GetTransform());
+    eng::SceneObject& popUpCanvas = Make(MenuTemplates::kRemasterPopUp, popUpOwner.GetTransform());
+    auto& popUp = popUpOwner.AddComponent<MenuPopUp>();
     const Menu popUpMenu = MenuOf(MenuState::Home, popUpCanvas);
     popUp.canvasGroup = popUpMenu.canvasGroup;
     popUp.graphicRaycaster = popUpMenu.graphicRaycaster;
@@ -286,7 +290,7 @@ void BuildMenuCanvases(MenuManager& menus) {
             .onClick.AddListener([manager] { manager->CloseRemasterPopUp(); }, manager);
     }
 
-    eng::SceneObject& transition = Make(MenuTemplates::kTransition, menus);
+    eng::SceneObject& transition = Make(MenuTemplates::kTransition, menus.GetTransform());
     menus.transitionCanvas = &transition;
     menus.transitionImage = At(transition, "Fade").GetComponent<eng::Image>();
     eng::SceneObject& wipe = At(transition, "Wipe");

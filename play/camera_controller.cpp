@@ -1,5 +1,6 @@
 #include "play/camera_controller.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "core/manager_contracts.hpp"
 #include "core/yielders.hpp"
 #include "engine/anim/tween.hpp"
+#include "engine/input/screen.hpp"
 #include "engine/routine/scope_guard.hpp"
 #include "engine/routine/waits.hpp"
 #include "engine/scene/time.hpp"
@@ -42,6 +44,16 @@ float BallCameraOffSet() {
 
 }  // namespace
 
+float OrthographicSizeForWidth(float worldWidth) {
+    const float w = static_cast<float>(std::max(1, eng::Screen::Width()));
+    const float h = static_cast<float>(std::max(1, eng::Screen::Height()));
+    return worldWidth / w * h * 0.5f;
+}
+
+float CameraController::PlaySize() const {
+    return std::max(cameraSize, OrthographicSizeForWidth(kMinPlayWidth));
+}
+
 void CameraController::Start() {
     CoreGameController::OnPostLevelLoaded.Add(this, &CameraController::PostLevelLoadedHandler);
 }
@@ -53,7 +65,7 @@ void CameraController::OnDisable() {
 // --- the camera's state -------------------------------------------------------------------------
 
 float CameraController::Size() const {
-    return mainCam ? mainCam->OrthographicSize() : cameraSize;
+    return mainCam ? mainCam->OrthographicSize() : PlaySize();
 }
 
 void CameraController::SetSize(float size) {
@@ -105,7 +117,7 @@ float CameraController::GetCamerasLowestPosition() const {
 }
 
 void CameraController::ResetCameraSize() {
-    SetSize(cameraSize);
+    SetSize(PlaySize());
     const eng::Vec3 p = Position();
     SetPosition({0, 0, p.z});
 }
@@ -219,10 +231,11 @@ eng::Routine CameraController::ZoomOutHoleSequence(eng::Vec3 targetHolePosition,
     const eng::Vec3 zoomEnd =
         multiScreen ? eng::Vec3{0, targetHolePosition.y - kPreviewDrop, end.z} : end;
 
+    const float playSize = PlaySize();
     float timer = 0;
-    while (Size() < cameraSize || !Reached(Position(), zoomEnd)) {
+    while (Size() < playSize || !Reached(Position(), zoomEnd)) {
         timer += eng::Time::DeltaTime() / kPreviewZoomSeconds;
-        SetSize(eng::Lerp(kHoleSize, cameraSize, timer));
+        SetSize(eng::Lerp(kHoleSize, playSize, timer));
         SetPosition(eng::Lerp(start, zoomEnd, timer));
         co_await eng::NextFrame{};
         // The clamped lerps land exactly on their ends, but a camera without its pieces never
@@ -258,12 +271,13 @@ eng::Routine CameraController::ZoomInHoleSequence(eng::Vec3 targetHolePosition, 
     GetManualControl();
     const eng::Vec3 start = Position();
     const eng::Vec3 end{targetHolePosition.x, targetHolePosition.y, start.z};
+    const float playSize = PlaySize();
     float timer = 0;
     while (Size() > kHoleSize || !Reached(Position(), end)) {
         // A zero duration jumps there.
         timer = duration > 0 ? timer + eng::Time::DeltaTime() / duration : 1.0f;
         SetPosition(eng::Lerp(start, end, timer));
-        SetSize(eng::Lerp(cameraSize, kHoleSize, timer));
+        SetSize(eng::Lerp(playSize, kHoleSize, timer));
         co_await eng::NextFrame{};
         if (!self)
             co_return;
@@ -275,10 +289,11 @@ eng::Routine CameraController::ZoomInHoleSequence(eng::Vec3 targetHolePosition, 
 eng::Routine CameraController::ResetCameraSizeSequence() {
     const eng::Ref<CameraController> self(this);
     const float start = Size();
+    const float playSize = PlaySize();
     float timer = 0;
-    while (mainCam && Size() != cameraSize) {
+    while (mainCam && Size() != playSize) {
         timer += kSizeResetRate * eng::Time::DeltaTime();
-        SetSize(eng::Lerp(start, cameraSize, timer));
+        SetSize(eng::Lerp(start, playSize, timer));
         co_await eng::NextFrame{};
         if (!self)
             co_return;

@@ -31,6 +31,9 @@ namespace vindle {
 
 class Level;
 
+/// The orthographic size at which the current screen shows `worldWidth` units across.
+float OrthographicSizeForWidth(float worldWidth);
+
 class CameraController final : public Singleton<CameraController> {
 public:
     /// The preview's size at the hole, and the success zoom's end size.
@@ -49,8 +52,14 @@ public:
     eng::Ref<eng::Transform> shakeTransform;
     /// Plays the pulse as its default clip.
     eng::Ref<eng::Animation> cameraAnim;
-    /// The orthographic size of play.
+    /// The least width play shows, in world units: a very tall screen widens the view.
+    static constexpr float kMinPlayWidth = 12;
+
+    /// The authored orthographic size of play.
     float cameraSize = 13.5f;
+    /// The size play uses on this screen: cameraSize, or more when that would show less than
+    /// kMinPlayWidth across.
+    float PlaySize() const;
     /// The highest y the view's top edge may reach in the arcade mode.
     float maxPosition = 0;
     /// Follows at all (multi-screen levels and the endless run).
@@ -99,7 +108,7 @@ public:
     eng::Routine ZoomOutHoleSequence(eng::Vec3 targetHolePosition, LevelType levelType);
     /// Into the hole down to size 0.2 over `duration`.
     eng::Routine ZoomInHoleSequence(eng::Vec3 targetHolePosition, float duration);
-    /// Back to cameraSize at twice the frame time per frame; start it on the camera.
+    /// Back to PlaySize() at twice the frame time per frame; start it on the camera.
     eng::Routine ResetCameraSizeSequence();
     /// A tap during the preview scroll.
     void SkipPreviewScroll(TapSides tapSide);

@@ -616,6 +616,13 @@ void UiSystem::CollectShown(std::vector<RectTransform*>& out) const {
                 out.push_back(nodes_[static_cast<std::size_t>(i)].rect);
 }
 
+void UiSystem::CollectElements(std::vector<RectTransform*>& out) const {
+    out.clear();
+    for (const Node& n : nodes_)
+        if (IsAlive(n.object) && IsAlive(n.rect))
+            out.push_back(n.rect);
+}
+
 UiRect UiSystem::ScreenRect(const RectTransform& rect) {
     const Canvas* canvas = rect.GetSceneObject().GetComponentInParent<Canvas>(true);
     const Camera* camera = canvas ? canvas->EventCamera() : nullptr;

@@ -76,6 +76,8 @@ public:
     /// Clears `out`, then adds every element shown this frame, in draw order (for dumps of
     /// what is on screen).
     void CollectShown(std::vector<RectTransform*>& out) const;
+    /// Clears `out`, then adds every element of the canvases, shown or not, in draw order.
+    void CollectElements(std::vector<RectTransform*>& out) const;
 
     /// Times the flattened copy was made (tests and benchmarks watch it stay put).
     std::uint64_t StructureBuilds() const { return builds_; }

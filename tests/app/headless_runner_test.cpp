@@ -24,7 +24,7 @@ namespace {
 using HeadlessRunnerTest = HeadlessTest;
 
 /// Every event the source serves, as "frame type finger", by polling it frame by frame.
-std::vector<std::string> Served(eng::ScriptedInputSource& source, int frames) {
+std::vector<std::string> Served(eng::InputSource& source, int frames) {
     std::vector<std::string> served;
     std::vector<eng::InputEvent> events;
     for (int frame = 1; frame <= frames; ++frame) {

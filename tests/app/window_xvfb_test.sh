@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real window under a virtual X display: the game opens it, plays a touch script for three
-# seconds, quits on the script's Q and shuts down cleanly, with a picture taken on the way; then
-# it wins level 1 from a second script and moves on to level 2 by itself.
+# The real window under a virtual X display: the game opens it on the Home menu, plays a touch
+# script for three seconds, quits on the script's Q and shuts down cleanly, with a picture and a
+# dump of the interface taken on the way; then a script presses PLAY and the level is played;
+# then it wins level 1 from a second script and moves on to level 2 by itself.
 # Usage: window_xvfb_test.sh <vindle> <resources> <work folder> <touch script> [<winning script>]
 set -euo pipefail
 game=$1 resources=$2 work=$3 script=$4 win=${5:-}
@@ -19,7 +20,7 @@ status=0
 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
     "$game" --windowed --resources "$resources" --data "$work/data" --script "$script" \
     --frames 900 --report "$work/report.json" --screenshot-frame 60 --screenshot "$work/shot.png" \
-    >"$work/out.txt" 2>&1 || status=$?
+    --ui-dump "$work/home.json" --ui-dump-frame 60 >"$work/out.txt" 2>&1 || status=$?
 cat "$work/out.txt"
 
 fail() {
@@ -34,6 +35,16 @@ grep -q '"frames": 180' "$work/report.json" || fail "the run did not end at the 
 if grep -E '\] \[(error|critical)\]' "$work/out.txt"; then
     fail "errors in the log"
 fi
+grep -q '"path": "Hub/Home/PlayButton"' "$work/home.json" || fail "the window did not open on Home"
+
+printf 'tap ui Home/PlayButton 30\n' >"$work/play.txt"
+status=0
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$game" --windowed --resources "$resources" --data "$work/data-play" --script "$work/play.txt" \
+    --frames 300 --ui-dump "$work/play.json" >"$work/play-out.txt" 2>&1 || status=$?
+[ "$status" -eq 0 ] || { cat "$work/play-out.txt"; fail "the play run's exit status $status"; }
+grep -q '"path": "Game/PauseButton"' "$work/play.json" || { cat "$work/play.json"; fail "PLAY did not start the level"; }
+! grep -q '"path": "Hub/Home/PlayButton"' "$work/play.json" || fail "Home still shows in play"
 
 if [ -n "$win" ]; then
     status=0

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/core_game_controller.hpp"
+#include "engine/input/screen.hpp"
 #include "engine/routine/routine_handle.hpp"
 #include "levels/hole_templates.hpp"
 #include "levels/level_loader.hpp"
@@ -194,6 +196,45 @@ TEST_F(CameraTest, SizeResetReturnsToThePlaySizeInHalfASecond) {
     const int frames = FramesUntil([&] { return !reset.IsRunning(); });
     EXPECT_NEAR(frames, 25, 1);
     EXPECT_EQ(CameraSize(), 13.5f);
+}
+
+// However tall the screen, play shows at least 12 units across; a screen that shows more at the
+// authored size keeps it.
+TEST_F(CameraTest, PlayKeepsItsWidthOnTallScreensAndItsSizeOnOthers) {
+    struct Case {
+        int width, height;
+        float size;
+    };
+    const Case cases[] = {
+        {1080, 1920, 13.5f},
+        {1080, 2400, 13.5f},
+        {600, 2600, 26},
+        {1920, 1080, 13.5f},
+        {720, 2000, 2000.0f * 6 / 720},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        eng::Screen::SetSize(c.width, c.height);
+        EXPECT_NEAR(camera().PlaySize(), c.size, 1e-3f);
+        const auto across = [&] { return 2 * CameraSize() * c.width / c.height; };
+
+        camera().ResetCameraSize();
+        EXPECT_NEAR(CameraSize(), c.size, 1e-3f);
+        EXPECT_GE(across(), CameraController::kMinPlayWidth - 1e-3f);
+
+        PlaceCamera({3, 8, -15});
+        camera().mainCam->SetOrthographicSize(CameraController::kHoleSize);
+        const eng::RoutineHandle preview =
+            camera().StartRoutine(camera().ZoomOutHoleSequence({3, 8, 0}, LevelType::SingleScreen));
+        FramesUntil([&] { return !preview.IsRunning(); });
+        EXPECT_NEAR(CameraSize(), c.size, 1e-3f) << "the level's zoom ends at the play size";
+
+        camera().mainCam->SetOrthographicSize(11.5f);
+        const eng::RoutineHandle reset = camera().StartRoutine(camera().ResetCameraSizeSequence());
+        FramesUntil([&] { return !reset.IsRunning(); });
+        EXPECT_NEAR(CameraSize(), c.size, 1e-3f);
+    }
+    eng::Screen::ResetSize();
 }
 
 TEST_F(CameraTest, ScrollBackGoesDownToTheResetHeightAndAlwaysCallsBack) {

@@ -1,0 +1,178 @@
+// Driving and seeing the interface from a headless run: script lines that press an element by
+// its path where it is when their frame comes, the errors that name an element no touch can
+// press, and the dump of what is on screen.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/headless_runner.hpp"
+#include "engine/core/json.hpp"
+#include "tests/app/headless_fixture.hpp"
+
+namespace vindle::test {
+namespace {
+
+using HeadlessInterfaceTest = HeadlessTest;
+
+app::HeadlessSettings FromHome(std::string script, int frames) {
+    app::HeadlessSettings settings;
+    settings.script = std::move(script);
+    settings.maxFrames = frames;
+    settings.interfaceDump = true;
+    return settings;
+}
+
+const eng::Json* Element(const eng::Json& dump, const std::string& path) {
+    for (const eng::Json& e : dump.at("elements"))
+        if (e.at("path") == path)
+            return &e;
+    return nullptr;
+}
+
+int FrameOf(const eng::Json& report, const std::string& event) {
+    for (const eng::Json& e : report.at("events"))
+        if (e.at("event") == event)
+            return e.at("frame").get<int>();
+    return -1;
+}
+
+TEST_F(HeadlessInterfaceTest, InterfacePressLinesAreReadLikeTheOtherLines) {
+    EXPECT_NO_THROW(app::ParseTouchScript("tap ui Home/PlayButton 2s\ntap ui Hub/Home/X 3\n"));
+    const char* bad[] = {
+        "tap ui",
+        "tap ui Home/PlayButton",
+        "tap ui Home/PlayButton 0",
+        "tap ui Home/PlayButton 2 3",
+        "tap ui Home/PlayButton 1e30s",
+        "tap ui Home/PlayButton 100000001",
+    };
+    for (const char* line : bad) {
+        SCOPED_TRACE(line);
+        try {
+            app::ParseTouchScript(std::string("# first\n") + line + "\n");
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("touch script line 2"), std::string::npos)
+                << e.what();
+        }
+    }
+    // One interface press at a time, as one half is held once at a time.
+    try {
+        app::ParseTouchScript("tap ui Home/PlayButton 5\ntap ui Home/RemasterButton 5\n");
+        ADD_FAILURE() << "two presses in one frame were accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("line 2: the interface is already pressed then (line 1)"),
+            std::string::npos)
+            << e.what();
+    }
+    EXPECT_NO_THROW(app::ParseTouchScript("tap ui A 5\ntap ui B 6\ntap left 5\n"));
+    // A game without an interface refuses them as it reads the script.
+    EXPECT_THROW(
+        app::ParseTouchScript("tap ui Home/PlayButton 5\n", app::kHeadlessFrameTime, false),
+        std::invalid_argument);
+}
+
+TEST_F(HeadlessInterfaceTest, PressingPlayFromAScriptStartsTheCurrentLevel) {
+    const app::HeadlessResult result =
+        RunHeadlessLevel(FromHome("tap ui Home/PlayButton 10\n", 400));
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    const int ready = FrameOf(result.report, "OnLevelReady");
+    EXPECT_GT(ready, 10) << "the level never became ready";
+    EXPECT_EQ(result.report.at("level").at("name"), "Level_1");
+    // Once playing, the home screen is gone and the pause button can be pressed.
+    const eng::Json& dump = result.interfaceDump;
+    EXPECT_EQ(Element(dump, "Hub/Home/PlayButton"), nullptr);
+    const eng::Json* pause = Element(dump, "Game/PauseButton");
+    ASSERT_NE(pause, nullptr) << dump.dump(2);
+    EXPECT_TRUE(pause->at("interactable").get<bool>());
+}
+
+TEST_F(HeadlessInterfaceTest, ThePopUpOpensAndClosesAndPlayThenStartsTheLevel) {
+    const app::HeadlessResult result =
+        RunHeadlessLevel(FromHome("tap ui Home/RemasterButton 5\n"
+                                  "tap ui RemasterPopUp/Panel/CloseButton 60\n"
+                                  "tap ui Home/PlayButton 100\n",
+                                  500));
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    EXPECT_GT(FrameOf(result.report, "OnLevelReady"), 100);
+}
+
+TEST_F(HeadlessInterfaceTest, AnElementNoTouchCanPressEndsTheRunNamingIt) {
+    struct Case {
+        const char* script;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"tap ui Home/Nothing 5",
+         "touch script line 1, frame 5: there is no interface element Home/Nothing"},
+        {"tap ui Game/PauseButton 5", "the interface element Game/PauseButton is hidden"},
+        {"tap ui Title 5", "'Title' names more than one interface element"},
+        // The wipe is under way: no interface input.
+        {"tap ui Home/PlayButton 5\ntap ui Home/RemasterButton 20",
+         "line 2, frame 20: the interface element Hub/Home/RemasterButton is disabled: the "
+         "interface takes no input now"},
+        // The open pop-up locks the hub under it.
+        {"tap ui Home/RemasterButton 5\ntap ui Home/PlayButton 90",
+         "line 2, frame 90: the interface element Hub/Home/PlayButton is disabled by a canvas "
+         "group above it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ResetHubStatics();
+        LevelManager::ResetLevelPackList();
+        const app::HeadlessResult result = RunHeadlessLevel(FromHome(c.script, 400));
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
+        EXPECT_EQ(result.report.at("error"), result.error);
+        // What was on screen explains it.
+        EXPECT_FALSE(result.interfaceDump.at("elements").empty());
+    }
+}
+
+TEST_F(HeadlessInterfaceTest, TheDumpIsWrittenAsJsonAtTheEndOrAtTheChosenFrame) {
+    const std::string dumpPath = (Folder() / "ui.json").string();
+    app::Options options;
+    options.mode = app::RunMode::Headless;
+    options.frames = 30;
+    options.noPlatform = true;
+    options.uiDump = dumpPath;
+    ASSERT_EQ(app::RunHeadless(options), 0);
+    std::ifstream in(dumpPath);
+    const eng::Json dump = eng::Json::parse(in);
+    EXPECT_EQ(dump.at("frame"), 30);
+    EXPECT_EQ(dump.at("screen").at("width"), 1080);
+    const eng::Json* play = Element(dump, "Hub/Home/PlayButton");
+    ASSERT_NE(play, nullptr) << dump.dump(2);
+    EXPECT_TRUE(play->at("interactable").get<bool>());
+    // Its rectangle as authored: 560 x 220, 260 below the middle of the 1080 x 1920 screen.
+    const eng::Json& rect = play->at("rect");
+    EXPECT_NEAR(rect.at("x").get<float>(), 540 - 280, 0.5f);
+    EXPECT_NEAR(rect.at("y").get<float>(), 960 - 260 - 110, 0.5f);
+    EXPECT_NEAR(rect.at("width").get<float>(), 560, 0.5f);
+    EXPECT_NEAR(rect.at("height").get<float>(), 220, 0.5f);
+    const eng::Json* label = Element(dump, "Hub/Home/PlayButton/PlayButtonText");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->at("text"), "PLAY");
+    EXPECT_FALSE(label->at("interactable").get<bool>());
+
+    // At a chosen frame; one the run never reaches is an error.
+    options.uiDumpFrame = 12;
+    ASSERT_EQ(app::RunHeadless(options), 0);
+    std::ifstream again(dumpPath);
+    EXPECT_EQ(eng::Json::parse(again).at("frame"), 12);
+    options.uiDumpFrame = 31;
+    testing::internal::CaptureStderr();
+    EXPECT_NE(app::RunHeadless(options), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no interface dump of frame 31: the run ended at frame 30"),
+              std::string::npos)
+        << said;
+}
+
+}  // namespace
+}  // namespace vindle::test

@@ -118,8 +118,9 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
         cli.add_option("--screenshot", o.screenshot, "PNG file for the captured frame");
     frameOption->needs(shotOption);
     shotOption->needs(frameOption);
-    cli.add_option("--ui-dump", o.uiDump,
-                   "Write what the interface shows, as JSON, to this file at the end of the run");
+    auto* uiDumpOption = cli.add_option(
+        "--ui-dump", o.uiDump,
+        "Write what the interface shows, as JSON, to this file at the end of the run");
     int uiDumpFrame = 0;
     auto* uiDumpFrameOption =
         cli.add_option("--ui-dump-frame", uiDumpFrame, "Frame of the interface dump, from 1")
@@ -128,7 +129,9 @@ ParsedOptions ParseOptions(int argc, const char* const* argv, std::ostream& out,
     cli.add_flag("--no-platform", o.noPlatform,
                  "Run without the stand-in games service platform (no-op SDK)");
     cli.add_flag("--classic", o.classic,
-                 "Play the classic game; --level is then its level's number, from 0");
+                 "Play the classic game; --level is then its level's number, from 0")
+        // It has no interface elements to list.
+        ->excludes(uiDumpOption);
     bool verbose = false;
     auto* verboseFlag =
         cli.add_flag("--verbose", verbose, "Show information lines too (same as --log-level info)");

@@ -192,31 +192,34 @@ TEST_F(HeadlessMenuFlowTest, ADeathKeepsTheGameMenuAndGivesItsPauseButtonBack) {
 }
 
 TEST_F(HeadlessMenuFlowTest, PlayStartsTheSavedPacksNextLevelWithinThePacksBounds) {
+    constexpr int kLast = -1;   // the pack's last level
+    constexpr int kAll = 1000;  // more won than any pack holds
     struct Case {
         const char* name;
         int pack;
         std::vector<int> finished;
-        const char* level;
         int packAfter;
+        int index;
     };
     const Case cases[] = {
-        {"a new player", 0, {0, 0}, "Level_1", 0},
-        {"two levels won", 0, {2, 0}, "Level_3", 0},
-        {"every level won", 0, {6, 0}, "Level_6", 0},
-        {"more won than there are", 0, {40, 0}, "Level_6", 0},
-        {"a pack past the last", 7, {6, 1}, "Level_8", 1},
-        {"a negative pack", -3, {1, 0}, "Level_2", 0},
-        {"no progress for the pack", 1, {6}, "Level_7", 1},
+        {"a new player", 0, {0, 0}, 0, 0},           {"two levels won", 0, {2, 0}, 0, 2},
+        {"every level won", 0, {kAll, 0}, 0, kLast}, {"a pack past the last", 7, {kAll, 1}, 1, 1},
+        {"a negative pack", -3, {1, 0}, 0, 1},       {"no progress for the pack", 1, {kAll}, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ResetHubStatics();
         LevelManager::ResetLevelPackList();
         Open();
+        const auto packs = LevelManager::LevelPackList();
+        ASSERT_EQ(packs.size(), 2u);
+        const auto& order = packs[static_cast<std::size_t>(c.packAfter)].levelOrder;
+        const std::string expected =
+            c.index == kLast ? order.back() : order[static_cast<std::size_t>(c.index)];
         VindlePlayerData& data = *VindlePlayerModel::Instance()->Data();
         data.levelPack = c.pack;
         data.levelsFinishedForPack = c.finished;
-        PlayFromHome(c.level);
+        PlayFromHome(expected);
         EXPECT_EQ(data.levelPack, c.packAfter);
         run_.reset();
     }

@@ -80,10 +80,28 @@ TEST(Options, ReadsEveryOption) {
     const std::string script = (dir / "touches.txt").string();
     std::ofstream(script) << "1 down 0 100 100\n";
 
-    const Outcome o =
-        Parse({"--headless", "--level", "1:2", "--data", "/tmp/saves", "--resources", dir.string(),
-               "--script", script, "--frames", "300", "--report", "run.json", "--screenshot-frame",
-               "120", "--screenshot", "shot.png", "--no-platform"});
+    const Outcome o = Parse({"--headless",
+                             "--level",
+                             "1:2",
+                             "--data",
+                             "/tmp/saves",
+                             "--resources",
+                             dir.string(),
+                             "--script",
+                             script,
+                             "--frames",
+                             "300",
+                             "--report",
+                             "run.json",
+                             "--screenshot-frame",
+                             "120",
+                             "--screenshot",
+                             "shot.png",
+                             "--no-platform",
+                             "--ui-dump",
+                             "ui.json",
+                             "--ui-dump-frame",
+                             "200"});
     ASSERT_FALSE(o.parsed.exit) << o.err;
     const Options& opt = o.parsed.options;
     EXPECT_EQ(opt.mode, RunMode::Headless);
@@ -96,6 +114,9 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(opt.screenshotFrame, 120);
     EXPECT_EQ(opt.screenshot, "shot.png");
     EXPECT_TRUE(opt.noPlatform);
+    EXPECT_EQ(opt.uiDump, "ui.json");
+    EXPECT_EQ(opt.uiDumpFrame, 200);
+    EXPECT_FALSE(Parse({"--ui-dump", "ui.json"}).parsed.options.uiDumpFrame);
 
     EXPECT_EQ(Parse({"--windowed"}).parsed.options.mode, RunMode::Windowed);
     EXPECT_EQ(Parse({"--level", "Level_3"}).parsed.options.level, (LevelChoice{0, 0, "Level_3"}));
@@ -139,6 +160,11 @@ TEST(Options, RefusesALineThatCannotRun) {
         {{"--classic", "--level", "Level_3"}, "classic level's number"},
         {{"--log-level", "loud"}, "--log-level"},
         {{"--verbose", "--log-level", "error"}, "excludes"},
+        {{"--ui-dump-frame", "3"}, "requires"},
+        {{"--ui-dump", "ui.json", "--ui-dump-frame", "0"}, "--ui-dump-frame"},
+        {{"--frames", "10", "--ui-dump", "ui.json", "--ui-dump-frame", "11"},
+         "comes after the last frame"},
+        {{"--classic", "--ui-dump", "ui.json"}, "excludes"},
     };
     for (const Case& c : cases) {
         const Outcome o = Parse(c.args);

@@ -45,6 +45,15 @@ timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
 [ "$status" -eq 0 ] || { cat "$work/play-out.txt"; fail "the play run's exit status $status"; }
 grep -q '"path": "Game/PauseButton"' "$work/play.json" || { cat "$work/play.json"; fail "PLAY did not start the level"; }
 ! grep -q '"path": "Hub/Home/PlayButton"' "$work/play.json" || fail "Home still shows in play"
+# A press no touch can make ends the window's run too, naming the element.
+printf 'tap ui Game/PauseButton 30\n' >"$work/hidden.txt"
+status=0
+timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    "$game" --windowed --resources "$resources" --data "$work/data-hidden" \
+    --script "$work/hidden.txt" --frames 300 >"$work/hidden-out.txt" 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "a press of a hidden element passed"
+grep -q 'line 1, frame 30: the interface element Game/PauseButton is hidden' "$work/hidden-out.txt" ||
+    { cat "$work/hidden-out.txt"; fail "the failed press was not explained"; }
 
 if [ -n "$win" ]; then
     status=0

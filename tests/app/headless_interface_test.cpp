@@ -11,6 +11,7 @@
 
 #include "app/headless_runner.hpp"
 #include "engine/core/json.hpp"
+#include "tests/app/authored_menus.hpp"
 #include "tests/app/headless_fixture.hpp"
 
 namespace vindle::test {
@@ -148,16 +149,25 @@ TEST_F(HeadlessInterfaceTest, TheDumpIsWrittenAsJsonAtTheEndOrAtTheChosenFrame) 
     EXPECT_EQ(dump.at("screen").at("width"), 1080);
     const eng::Json* play = Element(dump, "Hub/Home/PlayButton");
     ASSERT_NE(play, nullptr) << dump.dump(2);
+    // Home alone: the hub's other pages are put away as the game opens.
+    for (const char* page :
+         {"Hub/LevelSelection", "Hub/BallSelection", "Hub/Leaderboard", "Hub/Settings"})
+        EXPECT_EQ(Element(dump, page), nullptr) << page;
     EXPECT_TRUE(play->at("interactable").get<bool>());
-    // Its rectangle as authored: 560 x 220, 260 below the middle of the 1080 x 1920 screen.
+    // Its rectangle as authored, about the middle of the 1080 x 1920 screen.
+    const eng::Json authored = AuthoredElement("Templates/Menus/Hub", "PlayButton");
+    ASSERT_FALSE(authored.is_null());
+    const float w = authored.at("Size")[0].get<float>(), h = authored.at("Size")[1].get<float>();
+    const float dx = authored.at("Position")[0].get<float>();
+    const float dy = authored.at("Position")[1].get<float>();
     const eng::Json& rect = play->at("rect");
-    EXPECT_NEAR(rect.at("x").get<float>(), 540 - 280, 0.5f);
-    EXPECT_NEAR(rect.at("y").get<float>(), 960 - 260 - 110, 0.5f);
-    EXPECT_NEAR(rect.at("width").get<float>(), 560, 0.5f);
-    EXPECT_NEAR(rect.at("height").get<float>(), 220, 0.5f);
+    EXPECT_NEAR(rect.at("x").get<float>(), 540 + dx - w / 2, 0.5f);
+    EXPECT_NEAR(rect.at("y").get<float>(), 960 + dy - h / 2, 0.5f);
+    EXPECT_NEAR(rect.at("width").get<float>(), w, 0.5f);
+    EXPECT_NEAR(rect.at("height").get<float>(), h, 0.5f);
     const eng::Json* label = Element(dump, "Hub/Home/PlayButton/PlayButtonText");
     ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->at("text"), "PLAY");
+    EXPECT_EQ(label->at("text"), "LEVEL 1");
     EXPECT_FALSE(label->at("interactable").get<bool>());
 
     // At a chosen frame; one the run never reaches is an error.

@@ -89,12 +89,12 @@ protected:
         ASSERT_TRUE(Until([&] { return ready == level; })) << "no " << level;
     }
 
-    /// The target hole's win, then the results once their presentation lets them be pressed.
+    /// The target hole's win, then the results until their presentation lets them be pressed.
     void WinOntoTheResults() {
         PlayerController::Instance()->OnHoleEntered(true);
         ASSERT_TRUE(Until([&] { return menus_->currentMenuState == MenuState::LevelComplete; }));
-        menus_->EnableMenuInteraction(MenuState::LevelComplete);
-        Step();
+        ASSERT_TRUE(Until([&] { return Pressable("Level/Buttons/HomeButton"); }, 1200))
+            << eng::FindPressPoint(*eng::UiSystem::Current(), "Level/Buttons/HomeButton").error;
     }
 
     static std::string Name(Level* level) {
@@ -119,8 +119,8 @@ TEST_F(HeadlessMenuFlowTest, AWinLeadsFromTheResultsHomeOrOnToTheNextLevel) {
         std::vector<std::string> then;
     };
     const Case cases[] = {
-        {"LevelComplete/HomeButton", MenuState::Home, {"menu Home"}},
-        {"LevelComplete/NextButton",
+        {"Level/Buttons/HomeButton", MenuState::Home, {"menu Home"}},
+        {"Level/Buttons/NextButton",
          MenuState::Game,
          {"loaded Level_2", "menu Game", "ready Level_2"}},
     };
@@ -133,7 +133,7 @@ TEST_F(HeadlessMenuFlowTest, AWinLeadsFromTheResultsHomeOrOnToTheNextLevel) {
         data.levelPack = 0;
         data.levelsFinishedForPack = std::vector<int>{0, 0};
         ASSERT_TRUE(Pressable("Home/PlayButton"));
-        ASSERT_FALSE(Pressable("LevelComplete/HomeButton"));
+        ASSERT_FALSE(Pressable("Level/Buttons/HomeButton"));
         PlayFromHome("Level_1");
         EXPECT_TRUE(Pressable("Game/PauseButton"));
         WinOntoTheResults();
@@ -148,7 +148,7 @@ TEST_F(HeadlessMenuFlowTest, AWinLeadsFromTheResultsHomeOrOnToTheNextLevel) {
                    (c.lands != MenuState::Game || !ready.empty());
         }));
         EXPECT_EQ(story, c.then);
-        EXPECT_FALSE(Pressable("LevelComplete/HomeButton"));
+        EXPECT_FALSE(Pressable("Level/Buttons/HomeButton"));
         if (c.lands == MenuState::Home) {
             // Home again, and play goes on with the level after the one won.
             EXPECT_FALSE(LevelManager::Instance()->LevelReady());
@@ -166,7 +166,7 @@ TEST_F(HeadlessMenuFlowTest, HomeIntoPlayAndAWinRunInOrderBetweenTheMenus) {
     Open();
     PlayFromHome("Level_1");
     WinOntoTheResults();
-    Press("LevelComplete/HomeButton");
+    Press("Level/Buttons/HomeButton");
     ASSERT_TRUE(Until(
         [&] { return menus_->currentMenuState == MenuState::Home && !menus_->inTransition; }));
     EXPECT_EQ(story, (std::vector<std::string>{"loaded Level_1", "menu Game", "ready Level_1",

@@ -23,6 +23,7 @@
 #include "engine/ui/ui_system.hpp"
 #include "levels/level.hpp"
 #include "menus/menu_manager.hpp"
+#include "tests/app/authored_menus.hpp"
 #include "tests/app/headless_fixture.hpp"
 
 namespace vindle::test {
@@ -30,12 +31,14 @@ namespace {
 
 using HomeRenderTest = HeadlessTest;
 
-// The play button's authored colour (assets/Templates/Menus/Hub.json).
-const eng::Rgba8 kButton{250, 194, 51, 255};
+int Channel(const eng::Json& colour, int i) {
+    return static_cast<int>(std::lround(colour[static_cast<std::size_t>(i)].get<float>() * 255));
+}
 
-bool IsButton(eng::Rgba8 p) {
-    return std::abs(p.r - kButton.r) <= 6 && std::abs(p.g - kButton.g) <= 6 &&
-           std::abs(p.b - kButton.b) <= 6;
+/// Near the play button's authored colour.
+bool IsButton(eng::Rgba8 p, const eng::Json& colour) {
+    return std::abs(p.r - Channel(colour, 0)) <= 6 && std::abs(p.g - Channel(colour, 1)) <= 6 &&
+           std::abs(p.b - Channel(colour, 2)) <= 6;
 }
 
 std::string Show(eng::Rgba8 p) {
@@ -93,7 +96,12 @@ TEST_F(HomeRenderTest, ThePlayButtonIsDrawnWhereTheDumpSaysAndPressingItStartsTh
         const float x = r.at("x").get<float>(), y = r.at("y").get<float>();
         const float w = r.at("width").get<float>(), h = r.at("height").get<float>();
         // The button keeps its authored shape, scaled with the screen.
-        EXPECT_NEAR(w / h, 560.0f / 220.0f, 0.02f);
+        const eng::Json authored = AuthoredElement("Templates/Menus/Hub", "PlayButton");
+        ASSERT_FALSE(authored.is_null());
+        const eng::Json& colour = authored.at("Colour");
+        EXPECT_NEAR(w / h,
+                    authored.at("Size")[0].get<float>() / authored.at("Size")[1].get<float>(),
+                    0.02f);
 
         const eng::Bitmap picture = backend.ReadPixels();
         const auto at = [&](float px, float py) {
@@ -102,13 +110,14 @@ TEST_F(HomeRenderTest, ThePlayButtonIsDrawnWhereTheDumpSaysAndPressingItStartsTh
         // Inside, beside the label: the button's colour. Just outside each side: not.
         for (const float fx : {0.08f, 0.92f})
             for (const float fy : {0.3f, 0.5f, 0.7f})
-                EXPECT_TRUE(IsButton(at(x + fx * w, y + fy * h)))
+                EXPECT_TRUE(IsButton(at(x + fx * w, y + fy * h), colour))
                     << fx << ", " << fy << ": " << Show(at(x + fx * w, y + fy * h));
         const float gap = 0.05f * h;
         for (const auto& [px, py] :
              {std::pair{x - gap, y + h / 2}, std::pair{x + w + gap, y + h / 2},
               std::pair{x + w / 2, y - gap}, std::pair{x + w / 2, y + h + gap}})
-            EXPECT_FALSE(IsButton(at(px, py))) << px << ", " << py << ": " << Show(at(px, py));
+            EXPECT_FALSE(IsButton(at(px, py), colour))
+                << px << ", " << py << ": " << Show(at(px, py));
 
         // Pressed at its centre, the current level starts behind the wipe.
         std::string ready;

@@ -33,6 +33,7 @@
 #include "items/movement_behavior.hpp"
 #include "items/peg.hpp"
 #include "items/teleport_behavior.hpp"
+#include "items/template_parts.hpp"
 #include "items/thorn.hpp"
 #include "levels/hole_trigger.hpp"
 #include "play/platform.hpp"
@@ -42,6 +43,8 @@ namespace vindle::ItemTemplates {
 
 namespace {
 
+using namespace TemplateParts;
+
 using eng::Color;
 using eng::Json;
 using eng::SceneObject;
@@ -50,46 +53,10 @@ using eng::SpriteRenderer;
 using eng::Vec2;
 using eng::Vec3;
 
-constexpr Color kGold{1.0f, 0.80f, 0.22f, 1};
-constexpr Color kGoldDark{0.86f, 0.56f, 0.10f, 1};
-constexpr Color kLaserRed{1.0f, 0.25f, 0.32f, 1};
-constexpr Color kMetal{0.80f, 0.84f, 0.90f, 1};
-constexpr Color kMetalDark{0.42f, 0.46f, 0.55f, 1};
-constexpr Color kShadow{0, 0, 0, 0.35f};
-
-SceneObject& Child(SceneObject& parent, std::string name, Vec3 localPosition = {}) {
-    SceneObject& child = eng::CreateObject(std::move(name), &parent.GetTransform());
-    child.GetTransform().SetLocalPosition(localPosition);
-    return child;
-}
-
-SpriteRenderer& Draw(SceneObject& object, const Sprite& sprite, Color colour, int order = 0) {
-    auto& renderer = object.AddComponent<SpriteRenderer>();
-    renderer.sprite = sprite;
-    renderer.color = colour;
-    renderer.SetSortingOrder(order);
-    return renderer;
-}
-
-/// A child drawing one shape.
-SpriteRenderer& Shape(SceneObject& parent, std::string name, const Sprite& sprite, Color colour,
-                      int order = 0, Vec3 at = {}) {
-    return Draw(Child(parent, std::move(name), at), sprite, colour, order);
-}
-
-using PlayTemplates::AddAnimation;
-
 /// The board passes through it; the ball does not.
 void PassThrough(SceneObject& object) {
     object.SetLayer(kPassThroughLayer);
     eng::Physics2D::IgnoreLayerCollision(Platform::kLayer, kPassThroughLayer);
-}
-
-eng::CircleCollider2D& Trigger(SceneObject& object, float radius) {
-    auto& collider = object.AddComponent<eng::CircleCollider2D>();
-    collider.SetIsTrigger(true);
-    collider.SetRadius(radius);
-    return collider;
 }
 
 BezierMovement& Flight(SceneObject& object, const Json& data, float duration, Vec3 maxScale,
@@ -503,6 +470,7 @@ void Register(HoleTemplates::HoleMaterials holeMaterials) {
             holeMaterials.flag = std::move(made.flag);
     }
     RegisterBehaviors();
+    RegisterCarriers();
     const std::pair<std::string_view, eng::Template::Builder> builders[] = {
         {"Coin", BuildCoin},
         {"CheckPoint", BuildCheckPoint},
@@ -520,6 +488,10 @@ void Register(HoleTemplates::HoleMaterials holeMaterials) {
         {"Thorn", BuildThorn},
         {"Cutter", BuildCutter},
     };
+    RegisterRows(builders);
+}
+
+void RegisterRows(std::span<const std::pair<std::string_view, eng::Template::Builder>> builders) {
     for (const auto& [name, builder] : builders) {
         const ItemKind* kind = ItemCatalogue::Find(name);
         if (!kind) {

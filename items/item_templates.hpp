@@ -14,10 +14,15 @@
 //   Obstacles/Peg        a pop-up peg; Obstacles/FixedPeg stays up
 //   Obstacles/Thorn      a spike ball
 //   Obstacles/Cutter     the zone that narrows the board
+//   Items/Fan            an air stream from its start point to its end point
 //
 // A value of the wrong kind in a template's data throws eng::JsonError naming the member.
 
+#include <span>
 #include <string_view>
+#include <utility>
+
+#include "engine/scene/templates.hpp"
 
 #include "levels/hole_templates.hpp"
 
@@ -31,6 +36,13 @@ inline constexpr int kPassThroughLayer = 9;
 /// target's hole draws with `holeMaterials`, new ones when left empty), and the two behaviours
 /// level files may name.
 void Register(HoleTemplates::HoleMaterials holeMaterials = {});
+
+/// Registers each (catalogue row name, builder) under the row's template path; a name without a
+/// row is logged and skipped.
+void RegisterRows(std::span<const std::pair<std::string_view, eng::Template::Builder>> builders);
+
+/// The templates of the ball carriers and the missile (carrier_templates.cpp); Register calls it.
+void RegisterCarriers();
 
 /// The names level files may give behaviours: exactly the movement and the teleport.
 void RegisterBehaviors();

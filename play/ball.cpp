@@ -148,12 +148,27 @@ void Ball::EnableBallPhysics() {
 }
 
 void Ball::DisableBallPhysics(bool disableSimulation) {
+    hasPendingImpulse_ = false;
     if (!ballRigidbody)
         return;
     ballRigidbody->SetBodyType(eng::RigidbodyType2D::Kinematic);
     ballRigidbody->SetSimulated(!disableSimulation);
     ballRigidbody->SetVelocity({});
     ballRigidbody->SetAngularVelocity(0);
+}
+
+void Ball::ApplyForceOnceSimulated(eng::Vec2 impulse) {
+    pendingImpulse_ = impulse;
+    hasPendingImpulse_ = true;
+}
+
+void Ball::FixedUpdate() {
+    eng::Rigidbody2D* body = ballRigidbody.Get();
+    if (!hasPendingImpulse_ || !body || body->BodyType() != eng::RigidbodyType2D::Dynamic ||
+        !body->IsSimulated())
+        return;
+    hasPendingImpulse_ = false;
+    body->AddForce(pendingImpulse_, eng::ForceMode2D::Impulse);
 }
 
 void Ball::EnableBall() {

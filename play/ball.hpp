@@ -99,6 +99,10 @@ public:
     /// Kinematic and still; simulated exactly when `disableSimulation` is false. The collider
     /// is left as it is.
     void DisableBallPhysics(bool disableSimulation);
+    /// A one-shot impulse given at the first fixed step in which the body is dynamic and
+    /// simulated (a throw made as control comes back). Taking the physics away again drops it.
+    void ApplyForceOnceSimulated(eng::Vec2 impulse);
+    bool HasPendingImpulse() const { return hasPendingImpulse_; }
 
     /// Makes the ball ready where its caller put it: scale, texture, camera follow, no magnets,
     /// no rotation, out of any hole, physics off, shown, pop-in clip, feedback, default flags.
@@ -137,6 +141,7 @@ public:
 protected:
     void Start() override;
     void Update() override;
+    void FixedUpdate() override;
     void OnEnable() override;
 
     void OnTriggerEnter2D(eng::Collider2D& other) override;
@@ -167,6 +172,8 @@ private:
     IBallControlOverride* PopStacked();
     const OverrideEntry* TopStacked() const;
 
+    eng::Vec2 pendingImpulse_;
+    bool hasPendingImpulse_ = false;
     BallCollisionFlags collisionFlags_ = BallCollisionFlags::Default;
     bool isInteractable_ = false;
     float minXThreshold_ = 0;

@@ -51,13 +51,18 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::EmitAged(int count, float age) {
     const Vec3 origin = GetTransform().Position();
+    const Vec3 up = GetTransform().Up();
+    const float upAngle = std::atan2(up.y, up.x) * kRad2Deg;
     const int room = std::max(main.maxParticles, 0) - static_cast<int>(particles_.size());
     count = std::min(count, room);
     for (int i = 0; i < count; ++i) {
         Particle p;
         p.lifetime = std::max(main.startLifetime.Draw(rng_), 0.0f);
         const float speed = main.startSpeed.Draw(rng_);
-        const float angle = rng_.Range(0.0f, 360.0f) * kDeg2Rad;
+        const float angle = (main.coneAngle >= 360
+                                 ? rng_.Range(0.0f, 360.0f)
+                                 : upAngle + rng_.Range(-0.5f, 0.5f) * main.coneAngle) *
+                            kDeg2Rad;
         p.velocity = Vec3{std::cos(angle) * speed, std::sin(angle) * speed, 0.0f};
         p.startSize = main.startSize.Draw(rng_);
         p.size = p.startSize;

@@ -55,6 +55,8 @@ public:
         MinMaxFloat startLifetime = MinMaxFloat::Constant(1);
         MinMaxFloat startSpeed = MinMaxFloat::Constant(5);
         MinMaxFloat startSize = MinMaxFloat::Constant(1);
+        /// Degrees of spread around the object's up axis; 360 or more: every direction.
+        float coneAngle = 360;
         Color startColor = Color::White();
         float gravityModifier = 0;
         int maxParticles = 100;

@@ -265,10 +265,12 @@ void BuildSlingshot(SceneObject& root, const Json& data) {
     sling.lineRenderer = &line;
     sling.endTransform = &end.GetTransform();
 
-    SceneObject& boundsObject = Child(root, "Bounds");
+    // Round the whole pull (the band stretches up to 6.4 below the centre), so a launch from
+    // anywhere on it is watched until it has truly left.
+    SceneObject& boundsObject = Child(root, "Bounds", {0, -2, 0});
     auto& bounds = boundsObject.AddComponent<eng::BoxCollider2D>();
     bounds.SetIsTrigger(true);
-    bounds.SetSize(eng::Vec3MemberOr(data, "BoundsSize", {3, 3, 0}).xy());
+    bounds.SetSize(eng::Vec3MemberOr(data, "BoundsSize", {8, 14, 0}).xy());
     boundsObject.AddComponent<SlingshotBounds>();
 
     SceneObject& dots = Child(root, "Dots");

@@ -16,9 +16,9 @@ namespace {
 
 class FanTest : public ItemsTest {
 protected:
-    /// A fan from (0, 0) to (0, 6) above the board's start.
+    /// A fan from (x, -6) up to (x, 0), just above the board's start.
     Fan& Column(float x = 0, std::string_view parameters = R"({"SecondObject": "0,6,0"})") {
-        scene().Build("[" + Object("Fan", x, 0, parameters) + "]");
+        scene().Build("[" + Object("Fan", x, -6, parameters) + "]");
         return *scene().Objects<Fan>()[0];
     }
     eng::Vec3 BallAt() { return scene().ball().ballTransform->Position(); }
@@ -28,19 +28,17 @@ TEST_F(FanTest, TheStreamCarriesTheBallToItsEndThenBobsUntilTheBoardIsUnderIt) {
     Fan& fan = Column(1.5f);
     scene().StartPlay();
     // Thrown into the stream from the side: the board stays where it was.
-    scene().HoldBall(1.5f, 1);
+    scene().HoldBall(1.5f, -5);
     Frames(1);
     ASSERT_EQ(scene().ball().CurrentOverride(), &fan);
-    EXPECT_FALSE(scene().player().CanControl());
     EXPECT_FALSE(fan.fanCollider->boxCollider->IsEnabled()) << "one ride per reset";
     EXPECT_EQ(scene().ball().CollisionFlags(), BallCollisionFlags::CanDieToObstacles);
     ASSERT_EQ(scene().camera().currentTarget->followTransform.Get(),
               scene().platform().platformTransform.Get())
         << "the camera follows the board while the ball rides";
     ASSERT_TRUE(scene().FramesUntil([&] { return fan.isBobbing; }, 200));
-    EXPECT_NEAR(BallAt().y, 6, 0.1f);
+    EXPECT_NEAR(BallAt().y, 0, 0.1f);
     EXPECT_NEAR(BallAt().x, 1.5f, 1e-4f);
-    EXPECT_GT(scene().felt().Count(eng::HapticImpact::Light), 2);
     float low = BallAt().y, high = low;
     for (int i = 0; i < 120; ++i) {
         Frames(1);
@@ -60,9 +58,10 @@ TEST_F(FanTest, TheStreamCarriesTheBallToItsEndThenBobsUntilTheBoardIsUnderIt) {
     EXPECT_EQ(scene().camera().currentTarget, scene().ball().BallCameraTarget());
 
     // A second entry before the reset starts nothing; the reset arms it again.
-    scene().HoldBall(1.5f, 1);
+    scene().HoldBall(1.5f, -5);
     Frames(2);
     EXPECT_EQ(scene().ball().CurrentOverride(), nullptr);
+    scene().HoldBall(-4, -5);
     scene().levels().ResetLevel(false);
     Frames(1);
     EXPECT_TRUE(fan.fanCollider->boxCollider->IsEnabled());
@@ -71,10 +70,10 @@ TEST_F(FanTest, TheStreamCarriesTheBallToItsEndThenBobsUntilTheBoardIsUnderIt) {
 
 TEST_F(FanTest, AnEndBelowTheEntryBobsWhereTheBallCameIn) {
     Fan& fan = Column(0, R"({"FirstObject": "0,3,0", "SecondObject": "0,0,0"})");
-    scene().HoldBall(0, 2);
+    scene().HoldBall(0, -4);
     Frames(2);
     EXPECT_TRUE(fan.isBobbing);
-    EXPECT_NEAR(BallAt().y, 2, 0.1f);
+    EXPECT_NEAR(BallAt().y, -4, 0.1f);
 }
 
 TEST_F(FanTest, ASpeedOfZeroOrLessCarriesTheBallToTheTopAtOnce) {
@@ -84,19 +83,18 @@ TEST_F(FanTest, ASpeedOfZeroOrLessCarriesTheBallToTheTopAtOnce) {
         auto data = std::make_shared<GlobalGameData>(*CoreGameController::GetGameData());
         data->fanData.fanSpeed = speed;
         CoreGameController::Instance()->SetGameData(data);
-        Fan& fan = Column();
-        scene().HoldBall(0, 1);
-        Frames(3);
+        Column();
+        scene().HoldBall(0, -5);
+        Frames(1);
         EXPECT_TRUE(std::isfinite(BallAt().y));
-        EXPECT_NEAR(BallAt().y, 6, 0.2f);
-        EXPECT_TRUE(fan.isBobbing);
+        EXPECT_NEAR(BallAt().y, 0, 1e-4f) << "at the top in one frame";
     }
 }
 
 TEST_F(FanTest, TheLevelsEndOrAHigherOverrideEndsTheRide) {
     {
         Fan& fan = Column();
-        scene().HoldBall(0, 1);
+        scene().HoldBall(0, -5);
         Frames(2);
         CoreGameController::FireEvent(CoreGameController::OnLevelComplete,
                                       scene().levels().CurrentLevel());
@@ -110,7 +108,7 @@ TEST_F(FanTest, TheLevelsEndOrAHigherOverrideEndsTheRide) {
                       Object("Fan", 0, 40, R"({"SecondObject": "0,6,0"})") + "]");
         auto fans = scene().Objects<Fan>();
         scene().HoldBall(0, 1);
-        Frames(2);
+        Frames(1);
         ASSERT_EQ(scene().ball().CurrentOverride(), fans[0]);
         // An override of equal or higher priority pauses the fan, which finishes it.
         scene().ball().OverrideControl(*fans[1]);

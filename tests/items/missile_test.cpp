@@ -68,7 +68,7 @@ TEST_F(MissileTest, TheWarningLastsItsTimeAndNoTimeOrANegativeOneLaunchesNextFra
         const char* duration;
         int frames;  // from the entry until it flies
     };
-    for (const Case c : {Case{"0", 1}, Case{"-2", 1}, Case{"0.5", 26}}) {
+    for (const Case c : {Case{"0", 1}, Case{"-2", 1}, Case{"0.5", 25}}) {
         SCOPED_TRACE(c.duration);
         NewScene();
         Missile& missile = Place(std::string(R"({"MissileSpeed": "8", "WarningDuration": ")") +

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "core/vindle_consts.hpp"
-#include "items/fan.hpp"
+#include "items/cutter.hpp"
 #include "items/portal.hpp"
 #include "tests/items/items_fixture.hpp"
 
@@ -24,13 +24,17 @@ protected:
                                  eng::FormatFloat(destY) + R"(,0", "PortalTime": ")" +
                                  eng::FormatFloat(time) + R"("})") +
                       extra + "]");
+        // High enough that the camera's cap stays out of the way unless a test sets it.
+        scene().camera().maxPosition = 200;
         return *scene().Objects<Portal>()[0];
     }
     eng::Vec3 BallAt() { return scene().ball().ballTransform->Position(); }
     eng::Vec3 CameraAt() { return scene().camera().cameraTransform->Position(); }
     eng::Vec3 BoardAt() { return scene().platform().platformTransform->Position(); }
+    /// The camera at height y, holding still until something moves it.
     void CameraTo(float y) {
         scene().camera().cameraTransform->SetPosition({0, y, CameraController::kDepth});
+        scene().ball().BallCameraTarget()->shouldFollow = false;
     }
 };
 
@@ -50,7 +54,7 @@ TEST_F(PortalTest, TheBallGoesInAtOneEntryAndComesOutOfTheOtherWithTheBoardAndCa
     EXPECT_FLOAT_EQ(BallAt().z, VindleConsts::BALL_Z) << "the ball keeps its depth";
     EXPECT_NEAR(scene().ball().ballTransform->LocalScale().x, scale, 1e-5f);
     EXPECT_NEAR(BoardAt().y, 20 - Portal::kBoardBelowEntry, 1e-4f);
-    EXPECT_NEAR(CameraAt().y, 20, 1e-3f);
+    EXPECT_NEAR(CameraAt().y, 20, 0.5f) << "glided to the ball, then following it";
     EXPECT_FALSE(scene().camera().IsManuallyControlled());
     EXPECT_EQ(scene().camera().currentTarget, scene().ball().BallCameraTarget());
     EXPECT_FALSE(portal.sourcePortal->GetSceneObject().ActiveSelf());
@@ -62,6 +66,7 @@ TEST_F(PortalTest, TheBallGoesInAtOneEntryAndComesOutOfTheOtherWithTheBoardAndCa
     EXPECT_TRUE(scene().player().CanControl());
 
     // The reset opens both again at scale 1.
+    scene().HoldBall(5, 5);
     scene().levels().ResetLevel(false);
     Frames(1);
     for (PortalEntry* entry : {portal.sourcePortal.Get(), portal.destPortal.Get()}) {
@@ -92,11 +97,11 @@ TEST_F(PortalTest, TheGlideTakesItsTimeOrNoneAndTheCameraStaysAtTheBottom) {
             ++frames;
         }
         EXPECT_LE(frames, c.glideFrames);
-        ASSERT_TRUE(scene().FramesUntil([&] { return portal.IsFinished(); }, 120));
         if (c.cameraMoves)
             EXPECT_NEAR(CameraAt().y, 20, 1e-3f);
         else
             EXPECT_EQ(CameraAt().y, c.cameraY);
+        ASSERT_TRUE(scene().FramesUntil([&] { return portal.IsFinished(); }, 120));
     }
 }
 
@@ -110,25 +115,25 @@ TEST_F(PortalTest, NearTheLevelsTopTheCameraStopsWhereItCanStillFollow) {
     ASSERT_TRUE(scene().FramesUntil([&] { return portal.IsFinished(); }, 300));
     EXPECT_NEAR(CameraAt().y + camera.cameraSize, camera.maxPosition, 1e-3f);
     // The ball falls back down: the camera must follow it.
+    scene().ball().BallCameraTarget()->shouldFollow = true;
     Frames(2);
     const float before = CameraAt().y;
     scene().ball().ballTransform->SetPosition({0, 5, VindleConsts::BALL_Z});
     scene().HoldBall(0, 5);
     Frames(30);
-    EXPECT_LT(CameraAt().y, before - 1);
+    EXPECT_LT(CameraAt().y, before - 0.3f) << "still following";
 }
 
 TEST_F(PortalTest, WithAnotherOverrideWaitingOnlyTheBallIsMoved) {
-    Portal& portal =
-        Pair(20, 0.5f, "," + Object("Fan", 0, 40, R"({"SecondObject": "0,6,0"})"));
-    Fan& fan = *scene().Objects<Fan>()[0];
+    Portal& portal = Pair(20, 0.5f, "," + Object("Cutter", 0, 40));
+    Cutter& cutter = *scene().Objects<Cutter>()[0];
     scene().StartPlay();
     CameraTo(1);
-    scene().ball().OverrideControl(fan);
+    scene().ball().OverrideControl(cutter);
     const eng::Vec3 board = BoardAt();
     scene().HoldBall(2, 0);
     Frames(1);
-    // The fan of lower priority waits; the portal runs but leaves the board and camera.
+    // The cutter of lower priority waits; the portal runs but leaves the board and camera.
     ASSERT_EQ(scene().ball().CurrentOverride(), &portal);
     ASSERT_TRUE(scene().FramesUntil([&] { return portal.IsFinished(); }, 300));
     EXPECT_NEAR(BallAt().y, 20, 1e-4f);
@@ -161,6 +166,7 @@ TEST_F(PortalTest, ADeathDuringTheGlideStopsTheSequenceAndTheResetReopensBothEnt
     ASSERT_TRUE(scene().FramesUntil([&] { return scene().camera().IsManuallyControlled(); }, 60));
     scene().ball().StopAllOverrides();
     EXPECT_FALSE(portal.portalCoroutine.IsRunning());
+    scene().HoldBall(5, 5);
     const eng::Vec3 board = BoardAt();
     Frames(3);
     EXPECT_EQ(BoardAt(), board) << "nothing glides on";

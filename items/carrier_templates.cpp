@@ -15,7 +15,9 @@
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
+#include "items/cannon.hpp"
 #include "items/fan.hpp"
+#include "items/jet_pack.hpp"
 #include "items/loop_rotation.hpp"
 #include "items/missile.hpp"
 #include "items/portal.hpp"
@@ -296,6 +298,86 @@ void BuildSlingshot(SceneObject& root, const Json& data) {
     slingshot.tutorialVisuals = SlingshotHint;
 }
 
+// --- cannon -------------------------------------------------------------------------------------
+
+void BuildCannon(SceneObject& root, const Json& data) {
+    auto& catcher = Trigger(root, eng::MemberOr(data, "CatchRadius", 0.7f));
+    Shape(root, "Base", Sprite::RoundedRect({1.5f, 0.55f}, 0.2f), kSteel, 2, {0, -0.55f, 0});
+    Shape(root, "Wheel", Sprite::Circle(0.9f), kMetalDark, 3, {0, -0.35f, 0});
+
+    SceneObject& barrel = Child(root, "Barrel");
+    SceneObject& body = Child(barrel, "Body");
+    Shape(body, "Tube", Sprite::RoundedRect({0.8f, 1.6f}, 0.25f), kSteel, 4, {0, 0.5f, 0});
+    Shape(body, "Rim", Sprite::RoundedRect({0.96f, 0.26f}, 0.1f), kMetal, 5, {0, 1.25f, 0});
+    Shape(body, "Stripe", Sprite::RoundedRect({0.82f, 0.14f}, 0.05f), kLaserRed, 5,
+          {0, 0.65f, 0});
+    SceneObject& muzzle = Child(barrel, "Muzzle", {0, 1.2f, 0});
+
+    auto& cannon = root.AddComponent<Cannon>();
+    const int dots = eng::MemberOr(data, "Dots", 5);
+    for (int i = 0; i < dots; ++i) {
+        SceneObject& dot = Child(barrel, "Dot" + std::to_string(i),
+                                 {0, 2.0f + 0.75f * static_cast<float>(i), 0});
+        Draw(dot, Sprite::Circle(4), {1, 1, 1, 0.85f}, 6);
+        dot.SetActive(false);
+        cannon.dots.emplace_back(&dot.GetTransform());
+    }
+
+    SceneObject& boundsObject = Child(root, "Bounds");
+    auto& bounds = boundsObject.AddComponent<eng::BoxCollider2D>();
+    bounds.SetIsTrigger(true);
+    bounds.SetSize(eng::Vec3MemberOr(data, "BoundsSize", {4, 4, 0}).xy());
+    // Its contacts are the cannon's own: nothing to do.
+    boundsObject.AddComponent<SlingshotBounds>();
+
+    cannon.cannonTransform = &barrel.GetTransform();
+    cannon.cannonCollider = &catcher;
+    cannon.boundsCollider = &bounds;
+    cannon.ballPositionTransform = &muzzle.GetTransform();
+    cannon.cannonAnim = &AddAnimation(body, {"CannonEnter", "CannonCharge", "CannonShoot"});
+    cannon.easingOverShoot = eng::MemberOr(data, "EasingOverShoot", eng::kDefaultOvershoot);
+    cannon.easingPeriod = eng::MemberOr(data, "EasingPeriod", 0.0f);
+}
+
+// --- jet pack -----------------------------------------------------------------------------------
+
+/// Two tanks side by side with a strap.
+void Tanks(SceneObject& parent, float size, int order) {
+    for (const float side : {-1.0f, 1.0f})
+        Shape(parent, side < 0 ? "TankL" : "TankR",
+              Sprite::RoundedRect({size * 0.36f, size}, size * 0.16f), kLaserRed, order,
+              {side * size * 0.22f, 0, 0});
+    Shape(parent, "Strap", Sprite::RoundedRect({size * 0.8f, size * 0.14f}, size * 0.05f),
+          kMetalDark, order + 1, {0, size * 0.15f, 0});
+}
+
+/// The jet pack on the ball: the tanks behind it and their flames.
+SceneObject& CarriedJetPack(eng::Transform& ball) {
+    SceneObject& visual = eng::CreateObject("JetPackVisual", &ball);
+    SceneObject& tanks = Child(visual, "Tanks", {0, -0.15f, 0});
+    Tanks(tanks, 0.8f, 1);
+    for (const float side : {-1.0f, 1.0f}) {
+        SceneObject& flame = Child(visual, side < 0 ? "FlameL" : "FlameR", {side * 0.18f, -0.6f, 0});
+        flame.GetTransform().SetLocalEulerAngles({0, 0, 180});
+        Stream(flame, {1, 0.7f, 0.25f, 1}, 4, 0.22f, 40, side < 0 ? 51 : 53, 2).main.coneAngle = 25;
+    }
+    return visual;
+}
+
+void BuildJetPack(SceneObject& root, const Json& data) {
+    auto& trigger = Trigger(root, eng::MemberOr(data, "Radius", 0.55f));
+    SceneObject& look = Child(root, "Look");
+    Shape(look, "Glow", Sprite::Circle(1.5f), kGold.WithAlpha(0.25f), 2);
+    Tanks(look, 0.9f, 4);
+    Shape(look, "Flame", Sprite::Polygon(3, 0.4f), {1, 0.7f, 0.25f, 1}, 3, {0, -0.6f, 0})
+        .GetTransform()
+        .SetLocalEulerAngles({0, 0, 180});
+    auto& jetPack = root.AddComponent<JetPack>();
+    jetPack.jetPackCollider = &trigger;
+    jetPack.jetpackRenderer = &look;
+    jetPack.jetpackVisuals = CarriedJetPack;
+}
+
 }  // namespace
 
 void RegisterCarriers() {
@@ -304,6 +386,8 @@ void RegisterCarriers() {
         {"Portal", BuildPortal},
         {"Missile", BuildMissile},
         {"Slingshot", BuildSlingshot},
+        {"Cannon", BuildCannon},
+        {"Jetpack", BuildJetPack},
     };
     RegisterRows(builders);
 }

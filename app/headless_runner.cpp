@@ -46,6 +46,11 @@ namespace {
 
 constexpr int kLeftFinger = 0;
 constexpr int kRightFinger = 1;
+/// A drag has a finger of its own, so a half may be held meanwhile.
+constexpr int kDragFinger = 3;
+/// A drag moves its finger every frame; longer ones would only make the script huge.
+constexpr int kMaxDragFrames = 600;
+constexpr float kMaxPull = 10000;
 
 std::vector<std::string> Words(std::string_view line) {
     std::vector<std::string> words;
@@ -89,6 +94,17 @@ int ParseMoment(const std::string& word, float frameTime, int lineNumber) {
     return frame;
 }
 
+/// A drag's pull along one axis, in pixels.
+float ParsePixels(const std::string& word, int lineNumber) {
+    float value = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (word.empty() || ec != std::errc{} || end != word.data() + word.size() ||
+        !std::isfinite(value) || std::fabs(value) > kMaxPull)
+        Fail(lineNumber, "'" + word + "' is not a pull in pixels (at most " +
+                             std::to_string(static_cast<int>(kMaxPull)) + " either way)");
+    return value;
+}
+
 int FingerOf(const std::string& side, int lineNumber) {
     if (side == "left")
         return kLeftFinger;
@@ -100,6 +116,8 @@ int FingerOf(const std::string& side, int lineNumber) {
 eng::Vec2 PointOf(int finger) {
     const float w = static_cast<float>(eng::Screen::Width());
     const float h = static_cast<float>(eng::Screen::Height());
+    if (finger == kDragFinger)
+        return {w * 0.5f, h * 0.5f};
     return {finger == kLeftFinger ? w * 0.25f : w * 0.75f, h * 0.5f};
 }
 
@@ -108,6 +126,8 @@ struct Hold {
     int from;
     int to;
     int line;
+    /// A drag's pull in pixels, from the middle of the screen; none for a hold.
+    std::optional<eng::Vec2> pull;
 };
 
 /// One half cannot be held twice at a time. Sorted by half and start, a hold overlaps an
@@ -304,7 +324,7 @@ std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script, float fra
             if (words.size() != 4)
                 Fail(lineNumber, "expected: hold left|right FROM TO");
             Hold hold{FingerOf(words[1], lineNumber), ParseMoment(words[2], frameTime, lineNumber),
-                      ParseMoment(words[3], frameTime, lineNumber), lineNumber};
+                      ParseMoment(words[3], frameTime, lineNumber), lineNumber, std::nullopt};
             if (hold.to <= hold.from)
                 Fail(lineNumber, "the hold ends before it starts");
             holds.push_back(hold);
@@ -314,13 +334,26 @@ std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script, float fra
             if (!interfacePresses)
                 Fail(lineNumber, "this game has no interface elements to press");
             const int at = ParseMoment(words[3], frameTime, lineNumber);
-            holds.push_back({TouchScript::kInterfaceFinger, at, at + 1, lineNumber});
+            holds.push_back({TouchScript::kInterfaceFinger, at, at + 1, lineNumber, std::nullopt});
             presses.push_back({at, words[2], lineNumber});
         } else if (verb == "tap") {
             if (words.size() != 3)
                 Fail(lineNumber, "expected: tap left|right AT");
             const int at = ParseMoment(words[2], frameTime, lineNumber);
-            holds.push_back({FingerOf(words[1], lineNumber), at, at + 1, lineNumber});
+            holds.push_back({FingerOf(words[1], lineNumber), at, at + 1, lineNumber, std::nullopt});
+        } else if (verb == "drag") {
+            if (words.size() != 5)
+                Fail(lineNumber, "expected: drag FROM TO DX DY");
+            Hold drag{
+                kDragFinger, ParseMoment(words[1], frameTime, lineNumber),
+                ParseMoment(words[2], frameTime, lineNumber), lineNumber,
+                eng::Vec2{ParsePixels(words[3], lineNumber), ParsePixels(words[4], lineNumber)}};
+            if (drag.to <= drag.from)
+                Fail(lineNumber, "the drag ends before it starts");
+            if (drag.to - drag.from > kMaxDragFrames)
+                Fail(lineNumber,
+                     "a drag lasts at most " + std::to_string(kMaxDragFrames) + " frames");
+            holds.push_back(drag);
         } else if (std::isdigit(static_cast<unsigned char>(verb[0]))) {
             // The engine's own line; it is checked, and numbered, as one script below.
             try {
@@ -330,7 +363,8 @@ std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script, float fra
             }
             raw.append(line).append("\n");
         } else {
-            Fail(lineNumber, "unknown instruction '" + verb + "' (hold, tap or a frame number)");
+            Fail(lineNumber,
+                 "unknown instruction '" + verb + "' (hold, tap, drag or a frame number)");
         }
     }
     CheckHoldsApart(holds);
@@ -339,9 +373,22 @@ std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script, float fra
     for (const Hold& hold : holds) {
         if (hold.finger == TouchScript::kInterfaceFinger)
             continue;  // pressed where the element is when its frame comes
-        events.push_back(
-            {hold.from, eng::InputEvent::FingerDown(hold.finger, PointOf(hold.finger))});
-        events.push_back({hold.to, eng::InputEvent::FingerUp(hold.finger)});
+        if (!hold.pull) {
+            events.push_back(
+                {hold.from, eng::InputEvent::FingerDown(hold.finger, PointOf(hold.finger))});
+            events.push_back({hold.to, eng::InputEvent::FingerUp(hold.finger)});
+            continue;
+        }
+        // From the middle of the screen, moving evenly to the pull's end, let go there.
+        const eng::Vec2 middle = PointOf(hold.finger);
+        events.push_back({hold.from, eng::InputEvent::FingerDown(hold.finger, middle)});
+        const int frames = hold.to - hold.from;
+        for (int f = hold.from + 1; f < hold.to; ++f)
+            events.push_back(
+                {f, eng::InputEvent::FingerMove(
+                        hold.finger, middle + *hold.pull * (static_cast<float>(f - hold.from) /
+                                                            static_cast<float>(frames)))});
+        events.push_back({hold.to, eng::InputEvent::FingerUp(hold.finger, middle + *hold.pull)});
     }
     auto source = std::make_unique<TouchScript>(std::move(presses));
     source->Scripted().Add(events);

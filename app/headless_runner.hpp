@@ -9,11 +9,15 @@
 // Touch script, one instruction per line; '#' starts a comment, blank lines are skipped:
 //
 //   hold left|right FROM TO     hold that half of the screen from FROM until TO
-//   tap left|right AT           touch that half at AT and let go a frame later
+//   tap left|right AT           touch that half at AT and let go a frame later (a cannon fires
+//                               on either half)
 //   tap ui PATH AT              press the interface element at PATH (Home/PlayButton) at AT:
 //                               the centre of where it is on screen then; an element that
 //                               cannot be pressed then (hidden, disabled, blocked) ends the
 //                               run with an error naming it
+//   drag FROM TO DX DY          touch the middle of the screen at FROM, move evenly until TO by
+//                               DX, DY pixels (y up) and let go there: a slingshot's pull; at
+//                               most 600 frames, with a finger of its own
 //   FRAME down|move|up|cancel FINGER ...   a raw line of the engine's touch script
 //
 // FROM, TO and AT are frames counted from 1 (the run's first frame), or seconds of the run with

@@ -83,8 +83,8 @@ void Cannon::RecomputeSteps() {
     _stepCount = 1;
     _stepIndex = 0;
     if (rotationStep > 0)
-        _stepCount =
-            static_cast<int>(std::ceil(std::fabs(finalZRotation - initialZRotation) / rotationStep));
+        _stepCount = static_cast<int>(
+            std::ceil(std::fabs(finalZRotation - initialZRotation) / rotationStep));
 }
 
 void Cannon::StopCatchRoutines() {
@@ -327,12 +327,14 @@ eng::Routine Cannon::MoveCannonCoroutine() {
         if (!(d > 0))
             co_return;  // nothing to sweep
         while (_currentAngleTraveled < d) {
-            const float e = eng::Clamp01(easeFunction_ ? easeFunction_(rotationTimer_.CurrentTime(),
-                                                                       rotationTimer_.MaxTime(),
-                                                                       easingOverShoot, easingPeriod)
-                                                       : 1.0f);
+            const float e =
+                eng::Clamp01(easeFunction_ ? easeFunction_(rotationTimer_.CurrentTime(),
+                                                           rotationTimer_.MaxTime(),
+                                                           easingOverShoot, easingPeriod)
+                                           : 1.0f);
             const float travelled = d * e;
-            barrel->Rotate({0, 0, (travelled - _currentAngleTraveled) * static_cast<float>(_stepSign)});
+            barrel->Rotate(
+                {0, 0, (travelled - _currentAngleTraveled) * static_cast<float>(_stepSign)});
             _currentAngleTraveled = travelled;
             rotationTimer_.UpdateTimer();
             if (_shouldMoveBallWithCannon)
@@ -371,7 +373,8 @@ void Cannon::Tick(Ball& ball) {
     const float dt = eng::Time::DeltaTime();
     const eng::Vec3 direction = eng::Quat::Euler(0, 0, _launchZDirection) * eng::Vec3::Up();
     ball.ballTransform->SetPosition(ball.ballTransform->Position() +
-                                    direction * (launchSpeed * dt + 0.5f * launchAcceleration * dt * dt));
+                                    direction *
+                                        (launchSpeed * dt + 0.5f * launchAcceleration * dt * dt));
     // Nothing on the way will ever stop it: the attempt ends as a fall instead of for ever.
     if (BallLost(ball)) {
         BallLaunched = false;

@@ -94,7 +94,9 @@ public:
     const ManualTimer& RotationTimer() const { return rotationTimer_; }
 
     // The override: no physics; the ball flies under the cannon.
-    BallControlOptions ControlOptions() const override { return BallControlOptions::DisablePhysics; }
+    BallControlOptions ControlOptions() const override {
+        return BallControlOptions::DisablePhysics;
+    }
     BallCollisionFlags CollisionFlags() const override { return BallCollisionFlags::Default; }
     BallDeathOptions DeathOptions() const override { return BallDeathOptions::Default; }
     bool IsPaused() const override { return isPaused_; }

@@ -17,12 +17,12 @@
 #include "engine/ui/rect_transform.hpp"
 #include "items/cannon.hpp"
 #include "items/fan.hpp"
+#include "items/item_templates.hpp"
 #include "items/jet_pack.hpp"
 #include "items/loop_rotation.hpp"
 #include "items/missile.hpp"
 #include "items/portal.hpp"
 #include "items/slingshot.hpp"
-#include "items/item_templates.hpp"
 #include "items/template_parts.hpp"
 
 namespace vindle::ItemTemplates {
@@ -38,8 +38,8 @@ constexpr Color kPortalIn{0.62f, 0.36f, 1.0f, 1};
 constexpr Color kPortalOut{0.25f, 0.75f, 1.0f, 1};
 
 /// A stream of small particles along the object's up axis, `colour` fading out.
-eng::ParticleSystem& Stream(SceneObject& object, Color colour, float speed, float size,
-                            float rate, std::uint32_t seed, int order) {
+eng::ParticleSystem& Stream(SceneObject& object, Color colour, float speed, float size, float rate,
+                            std::uint32_t seed, int order) {
     auto& ps = object.AddComponent<eng::ParticleSystem>();
     ps.main.loop = true;
     ps.main.startSpeed = eng::MinMaxFloat::Constant(speed);
@@ -98,9 +98,9 @@ void BuildFan(SceneObject& root, const Json& data) {
     const float airSpeed = eng::MemberOr(data, "AirSpeed", 5.0f);
     for (int i = 0; i < 2; ++i) {
         SceneObject& air = Child(root, "Air" + std::to_string(i), {(i ? 0.35f : -0.35f), 0, 0});
-        fan.fanParticles.emplace_back(
-            &Stream(air, kAir.WithAlpha(0.6f), airSpeed * (i ? 0.8f : 1.0f), 0.16f, 14,
-                    21 + static_cast<std::uint32_t>(i), 2));
+        fan.fanParticles.emplace_back(&Stream(air, kAir.WithAlpha(0.6f),
+                                              airSpeed * (i ? 0.8f : 1.0f), 0.16f, 14,
+                                              21 + static_cast<std::uint32_t>(i), 2));
     }
 }
 
@@ -218,7 +218,8 @@ void BuildMissile(SceneObject& root, const Json& data) {
     missile.triggerCollider = &zone;
     missile.missileObject = &missileObject;
     missile.missileWarning = &warning;
-    missile.yellowFireParticles = &Exhaust(holder, "YellowFire", {1, 0.85f, 0.3f, 1}, 0.3f, 6, 41, 2);
+    missile.yellowFireParticles =
+        &Exhaust(holder, "YellowFire", {1, 0.85f, 0.3f, 1}, 0.3f, 6, 41, 2);
     missile.redFireParticles = &Exhaust(holder, "RedFire", {1, 0.35f, 0.2f, 1}, 0.24f, 5, 43, 2);
     missile.smokeParticles = &Exhaust(holder, "Smoke", {0.7f, 0.7f, 0.75f, 0.6f}, 0.4f, 3, 47, 1);
     missile.smokeParticles->GetSceneObject()
@@ -309,15 +310,14 @@ void BuildCannon(SceneObject& root, const Json& data) {
     SceneObject& body = Child(barrel, "Body");
     Shape(body, "Tube", Sprite::RoundedRect({0.8f, 1.6f}, 0.25f), kSteel, 4, {0, 0.5f, 0});
     Shape(body, "Rim", Sprite::RoundedRect({0.96f, 0.26f}, 0.1f), kMetal, 5, {0, 1.25f, 0});
-    Shape(body, "Stripe", Sprite::RoundedRect({0.82f, 0.14f}, 0.05f), kLaserRed, 5,
-          {0, 0.65f, 0});
+    Shape(body, "Stripe", Sprite::RoundedRect({0.82f, 0.14f}, 0.05f), kLaserRed, 5, {0, 0.65f, 0});
     SceneObject& muzzle = Child(barrel, "Muzzle", {0, 1.2f, 0});
 
     auto& cannon = root.AddComponent<Cannon>();
     const int dots = eng::MemberOr(data, "Dots", 5);
     for (int i = 0; i < dots; ++i) {
-        SceneObject& dot = Child(barrel, "Dot" + std::to_string(i),
-                                 {0, 2.0f + 0.75f * static_cast<float>(i), 0});
+        SceneObject& dot =
+            Child(barrel, "Dot" + std::to_string(i), {0, 2.0f + 0.75f * static_cast<float>(i), 0});
         Draw(dot, Sprite::Circle(4), {1, 1, 1, 0.85f}, 6);
         dot.SetActive(false);
         cannon.dots.emplace_back(&dot.GetTransform());
@@ -357,7 +357,8 @@ SceneObject& CarriedJetPack(eng::Transform& ball) {
     SceneObject& tanks = Child(visual, "Tanks", {0, -0.15f, 0});
     Tanks(tanks, 0.8f, 1);
     for (const float side : {-1.0f, 1.0f}) {
-        SceneObject& flame = Child(visual, side < 0 ? "FlameL" : "FlameR", {side * 0.18f, -0.6f, 0});
+        SceneObject& flame =
+            Child(visual, side < 0 ? "FlameL" : "FlameR", {side * 0.18f, -0.6f, 0});
         flame.GetTransform().SetLocalEulerAngles({0, 0, 180});
         Stream(flame, {1, 0.7f, 0.25f, 1}, 4, 0.22f, 40, side < 0 ? 51 : 53, 2).main.coneAngle = 25;
     }
@@ -382,12 +383,9 @@ void BuildJetPack(SceneObject& root, const Json& data) {
 
 void RegisterCarriers() {
     const std::pair<std::string_view, eng::Template::Builder> builders[] = {
-        {"Fan", BuildFan},
-        {"Portal", BuildPortal},
-        {"Missile", BuildMissile},
-        {"Slingshot", BuildSlingshot},
-        {"Cannon", BuildCannon},
-        {"Jetpack", BuildJetPack},
+        {"Fan", BuildFan},         {"Portal", BuildPortal},
+        {"Missile", BuildMissile}, {"Slingshot", BuildSlingshot},
+        {"Cannon", BuildCannon},   {"Jetpack", BuildJetPack},
     };
     RegisterRows(builders);
 }

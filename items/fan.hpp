@@ -78,7 +78,9 @@ public:
     void StopFan(Level* level);
 
     // The override: the ball still collides and collects; trap holes cannot take it.
-    BallControlOptions ControlOptions() const override { return BallControlOptions::DisablePhysics; }
+    BallControlOptions ControlOptions() const override {
+        return BallControlOptions::DisablePhysics;
+    }
     BallCollisionFlags CollisionFlags() const override {
         return BallCollisionFlags::CanDieToObstacles;
     }

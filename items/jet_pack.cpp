@@ -42,10 +42,10 @@ void StopLoop() {
 eng::Quat CalculateRotation(eng::Vec3 from, eng::Vec3 to) {
     const eng::Vec2 step = (to - from).xy();
     const eng::Vec2 dir = step.Magnitude() > 1e-5f ? step.Normalized() : eng::Vec2{};
-    const float c = dir.SqrMagnitude() > 0
-                        ? std::acos(eng::Clamp(eng::Dot(dir, eng::Vec2::Right()), -1.0f, 1.0f)) *
-                              eng::kRad2Deg
-                        : 90.0f;
+    const float c =
+        dir.SqrMagnitude() > 0
+            ? std::acos(eng::Clamp(eng::Dot(dir, eng::Vec2::Right()), -1.0f, 1.0f)) * eng::kRad2Deg
+            : 90.0f;
     return eng::Quat::Euler(0, 0, c - 90);
 }
 
@@ -80,7 +80,7 @@ void JetPack::OnBallEnter(Ball& ball) {
         return;
     }
     ball.GetSceneObject().AddComponent<JetPackController>().Initialize(ball, activeDuration,
-                                                                        jetpackVisuals);
+                                                                       jetpackVisuals);
 }
 
 // --- JetPackController --------------------------------------------------------------------------
@@ -258,10 +258,9 @@ void JetPackController::Tick(Ball& ball) {
             currentHorizontalVelocity = 0;
             dx = 0;
         } else {
-            currentHorizontalVelocity =
-                eng::Lerp(currentHorizontalVelocity, 0,
-                          _minEdgeDistance > 0 ? eng::Clamp01(_edgeRotationTimer / _minEdgeDistance)
-                                               : 1.0f);
+            currentHorizontalVelocity = eng::Lerp(
+                currentHorizontalVelocity, 0,
+                _minEdgeDistance > 0 ? eng::Clamp01(_edgeRotationTimer / _minEdgeDistance) : 1.0f);
         }
         nose = eng::Quat::Identity();
         turn = _minEdgeDistance > 0 ? _edgeRotationTimer / _minEdgeDistance : 1.0f;
@@ -292,9 +291,8 @@ void JetPackController::Tick(Ball& ball) {
         moved.SetRotation(eng::Slerp(moved.Rotation(), nose, eng::Clamp01(turn)));
     }
     if (BallOverrideTarget)
-        BallOverrideTarget->followSpeed =
-            eng::Lerp(BallOverrideTarget->followSpeed, movementSpeed,
-                      eng::Clamp01(currentDuration / maxDuration));
+        BallOverrideTarget->followSpeed = eng::Lerp(BallOverrideTarget->followSpeed, movementSpeed,
+                                                    eng::Clamp01(currentDuration / maxDuration));
     currentDuration += dt;
 }
 
@@ -344,9 +342,9 @@ void JetPackController::Cutoff() {
 
 void JetPackController::LevelFailedHandler() {
     const Ball* ball = _ball.Get();
-    ItemFeedback::ShowEffect(ParticleEffectType::Explosion,
-                             ball && ball->ballTransform ? ball->ballTransform->Position()
-                                                         : GetTransform().Position());
+    ItemFeedback::ShowEffect(ParticleEffectType::Explosion, ball && ball->ballTransform
+                                                                ? ball->ballTransform->Position()
+                                                                : GetTransform().Position());
     StopLoop();
     ItemFeedback::PlayOnce(&AudioManager::jetpackExplosion);
     Cutoff();

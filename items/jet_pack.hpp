@@ -80,7 +80,9 @@ public:
     void LevelCompleteHandler(Level* level);
 
     // The override: no physics; trap holes cannot take the ball; a laser death explodes it.
-    BallControlOptions ControlOptions() const override { return BallControlOptions::DisablePhysics; }
+    BallControlOptions ControlOptions() const override {
+        return BallControlOptions::DisablePhysics;
+    }
     BallCollisionFlags CollisionFlags() const override {
         return BallCollisionFlags::CanDieToObstacles;
     }

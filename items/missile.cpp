@@ -50,10 +50,9 @@ void MissileObject::Initialize(eng::Vec3 direction, float speed, float accelerat
         if (eng::SceneObject* o = look.Get())
             o->SetActive(false);
     if (!missileMesh.empty())
-        if (eng::SceneObject* o =
-                missileMesh[static_cast<std::size_t>(
-                                eng::Random::Range(0, static_cast<int>(missileMesh.size())))]
-                    .Get())
+        if (eng::SceneObject* o = missileMesh[static_cast<std::size_t>(eng::Random::Range(
+                                                  0, static_cast<int>(missileMesh.size())))]
+                                      .Get())
             o->SetActive(true);
 }
 
@@ -96,7 +95,8 @@ void MissileWarning::Initialize(Missile& owner) {
         const eng::Vec3 screen = camera->WorldToScreenPoint({owner.xPosition, 0, 0});
         eng::Vec2 local;
         if (const eng::RectTransform* parent = frame->ParentRect())
-            if (eng::RectTransformUtility::ScreenPointToLocalPointInRectangle(*parent, screen.xy(), nullptr, local))
+            if (eng::RectTransformUtility::ScreenPointToLocalPointInRectangle(*parent, screen.xy(),
+                                                                              nullptr, local))
                 x = local.x;
     }
     const float height = frame->Rect().height;
@@ -125,10 +125,11 @@ void MissileWarning::DisableWarningIcon() {
         return;
     }
     hide_.Kill();
-    hide_ = eng::DOScale(icon->GetTransform(), 0.0f, kHideSeconds).OnComplete([canvas = warningCanvas] {
-        if (eng::SceneObject* c = canvas.Get())
-            c->SetActive(false);
-    });
+    hide_ =
+        eng::DOScale(icon->GetTransform(), 0.0f, kHideSeconds).OnComplete([canvas = warningCanvas] {
+            if (eng::SceneObject* c = canvas.Get())
+                c->SetActive(false);
+        });
 }
 
 void MissileWarning::Update() {
@@ -204,10 +205,9 @@ eng::Vec3 Missile::GetMissilePosition() const {
     float y = GetTransform().Position().y;
     if (const eng::Camera* camera = MainCamera()) {
         const bool top = missileDirection == MissileDirection::TopToBottom;
-        const eng::Vec3 screen =
-            top ? eng::Vec3{static_cast<float>(eng::Screen::Width()),
-                            static_cast<float>(eng::Screen::Height()), 1}
-                : eng::Vec3{};
+        const eng::Vec3 screen = top ? eng::Vec3{static_cast<float>(eng::Screen::Width()),
+                                                 static_cast<float>(eng::Screen::Height()), 1}
+                                     : eng::Vec3{};
         y = camera->ScreenToWorldPoint(screen).y;
     }
     return {xPosition, y, kLaneZ};

@@ -159,8 +159,8 @@ eng::Routine Portal::PortalSequence(Ball& ballIn, PortalEntry& targetIn, PortalE
     for (;;) {
         if (!current || !(moved = ballTransform()))
             co_return;
-        const eng::Vec3 into = VindleUtils::GetPositionWithNewZ(current->GetTransform(),
-                                                                startPosition.z);
+        const eng::Vec3 into =
+            VindleUtils::GetPositionWithNewZ(current->GetTransform(), startPosition.z);
         if (Same(moved->Position(), into)) {
             co_await current->PortalOutSequence();
             break;
@@ -189,9 +189,8 @@ eng::Routine Portal::PortalSequence(Ball& ballIn, PortalEntry& targetIn, PortalE
             platform->platformTransform ? *platform->platformTransform : platform->GetTransform();
         eng::Vec3 boardStart = board.Position();
         eng::Quat boardStartRotation = board.Rotation();
-        const eng::Vec3 boardTarget{boardStart.x,
-                                    target->GetTransform().Position().y - kBoardBelowEntry,
-                                    boardStart.z};
+        const eng::Vec3 boardTarget{
+            boardStart.x, target->GetTransform().Position().y - kBoardBelowEntry, boardStart.z};
         const eng::Vec3 cameraStart = camera->cameraTransform->Position();
         eng::Vec3 cameraTarget = cameraStart;
         const float ballY = moved->Position().y;

@@ -79,7 +79,8 @@ void SlingshotTrajectoryVisualizer::DrawTrajectory(float mass, float gravityScal
         if (!node)
             continue;
         node->GetTransform().SetPosition(points_[static_cast<std::size_t>(i)]);
-        node->ReduceWidthBy(widthCurve_.Evaluate(static_cast<float>(i) / static_cast<float>(count)));
+        node->ReduceWidthBy(
+            widthCurve_.Evaluate(static_cast<float>(i) / static_cast<float>(count)));
         if (static_cast<std::size_t>(i) < alphaList_.size())
             node->SetAlpha(alphaList_[static_cast<std::size_t>(i)]);
         node->GetSceneObject().SetActive(true);
@@ -124,12 +125,11 @@ void Sling::SlingRelease() {
         return;
     StopRelease();
     const eng::Ref<Sling> self = this;
-    release_ = eng::DOMove(*end, originPosition, kReleaseSeconds)
-                   .SetEase(animationCurve)
-                   .OnUpdate([self] {
-                       if (Sling* s = self.Get())
-                           s->UpdateBand();
-                   });
+    release_ =
+        eng::DOMove(*end, originPosition, kReleaseSeconds).SetEase(animationCurve).OnUpdate([self] {
+            if (Sling* s = self.Get())
+                s->UpdateBand();
+        });
 }
 
 void Sling::StopRelease() {
@@ -237,8 +237,8 @@ void Slingshot::Activate(Ball& ball) {
         eng::Transform& board =
             platform->platformTransform ? *platform->platformTransform : platform->GetTransform();
         const eng::Vec3 at = board.Position();
-        boardMove_ = eng::DOMove(
-            board, {0, GetTransform().Position().y - platformOffset, at.z}, data.platformMoveDuration);
+        boardMove_ = eng::DOMove(board, {0, GetTransform().Position().y - platformOffset, at.z},
+                                 data.platformMoveDuration);
         boardTurn_ = eng::DORotate(board, eng::Vec3::Zero(), data.platformRotationDuration);
     }
     if (camera && camera->cameraTransform)
@@ -386,7 +386,8 @@ void Slingshot::OnCancelInput() {
         band->ResetSling(Centre());
     if (SlingshotTrajectoryVisualizer* dots = trajectoryVisualizer.Get())
         dots->Hide();
-    if (Ball* ball = Ball::Instance(); ball && ball->ballTransform && sling && sling->endTransform) {
+    if (Ball* ball = Ball::Instance();
+        ball && ball->ballTransform && sling && sling->endTransform) {
         const eng::Vec3 end = sling->endTransform->Position();
         const eng::Vec3 at = ball->ballTransform->Position();
         ball->ballTransform->SetPosition({end.x, end.y, at.z});

@@ -34,7 +34,8 @@ inline SceneObject& Child(SceneObject& parent, std::string name, Vec3 localPosit
     return child;
 }
 
-inline SpriteRenderer& Draw(SceneObject& object, const Sprite& sprite, Color colour, int order = 0) {
+inline SpriteRenderer& Draw(SceneObject& object, const Sprite& sprite, Color colour,
+                            int order = 0) {
     auto& renderer = object.AddComponent<SpriteRenderer>();
     renderer.sprite = sprite;
     renderer.color = colour;
@@ -43,8 +44,8 @@ inline SpriteRenderer& Draw(SceneObject& object, const Sprite& sprite, Color col
 }
 
 /// A child drawing one shape.
-inline SpriteRenderer& Shape(SceneObject& parent, std::string name, const Sprite& sprite, Color colour,
-                      int order = 0, Vec3 at = {}) {
+inline SpriteRenderer& Shape(SceneObject& parent, std::string name, const Sprite& sprite,
+                             Color colour, int order = 0, Vec3 at = {}) {
     return Draw(Child(parent, std::move(name), at), sprite, colour, order);
 }
 

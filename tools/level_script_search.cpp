@@ -6,7 +6,9 @@
 // straight above the ball. The holds it makes are written down as a touch script, which is
 // replayed in a fresh run and kept only if it wins there too without touching a trap. Every
 // controller setting of a fixed list is tried; the winning script with the fewest holds is
-// printed, each hold with where the ball was as it began. Play is deterministic, so the output
+// printed, each hold with where the ball was as it began. Carriers on the way are waypoints; a
+// slingshot holding the ball is pulled straight down (a drag), and a cannon holding it fires
+// (a tap) as its barrel points up. Play is deterministic, so the output
 // is the same on every run.
 //
 //   level_script_search [--resources DIR] [--frames N] [--trace] LEVEL...
@@ -42,10 +44,16 @@
 #include "engine/routine/main_thread.hpp"
 #include "items/barrier.hpp"
 #include "items/bumper.hpp"
+#include "items/cannon.hpp"
 #include "items/coin.hpp"
+#include "items/fan.hpp"
+#include "items/jet_pack.hpp"
 #include "items/key_lock.hpp"
 #include "items/laser.hpp"
+#include "items/missile.hpp"
 #include "items/peg.hpp"
+#include "items/portal.hpp"
+#include "items/slingshot.hpp"
 #include "items/thorn.hpp"
 #include "levels/hole_trigger.hpp"
 #include "levels/level.hpp"
@@ -195,6 +203,45 @@ std::optional<Course> ReadCourse() {
                       laser->SecondObject().Position(), 0.15f + r + kBeamMargin);
             continue;
         }
+        if (const auto* portal = dynamic_cast<const vindle::Portal*>(object.Get())) {
+            // Either open entry below the other carries the ball up.
+            const vindle::PortalEntry* a = portal->sourcePortal.Get();
+            const vindle::PortalEntry* b = portal->destPortal.Get();
+            if (a && b && a->portalCollider && a->portalCollider->IsEnabled()) {
+                const eng::Vec3 low =
+                    a->GetTransform().Position().y < b->GetTransform().Position().y
+                        ? a->GetTransform().Position()
+                        : b->GetTransform().Position();
+                course.waypoints.push_back({low.x, low.y});
+            }
+            continue;
+        }
+        if (const auto* fan = dynamic_cast<const vindle::Fan*>(object.Get())) {
+            if (!fan->IsActive) {
+                const eng::Vec3 f = fan->FirstObject().Position();
+                course.waypoints.push_back({f.x, f.y + 0.5f});
+            }
+            continue;
+        }
+        if (dynamic_cast<const vindle::JetPack*>(object.Get()) ||
+            dynamic_cast<const vindle::Slingshot*>(object.Get()) ||
+            dynamic_cast<const vindle::Cannon*>(object.Get())) {
+            const eng::Collider2D* own = object->Collider();
+            if (own && own->IsEnabled()) {
+                const eng::Vec3 c = object->GetTransform().Position();
+                course.waypoints.push_back({c.x, c.y});
+            }
+            continue;
+        }
+        if (const auto* missile = dynamic_cast<const vindle::Missile*>(object.Get())) {
+            // Once it is armed its lane is no place to climb through.
+            if (missile->triggerCollider && !missile->triggerCollider->IsEnabled()) {
+                const float y = ball->ballTransform->Position().y;
+                Along(course.gates, {missile->xPosition, y - 12, 0},
+                      {missile->xPosition, y + 12, 0}, 0.3f + r + kMargin, 0.5f);
+            }
+            continue;
+        }
         const auto* hole = o.GetComponentInChildren<vindle::HoleTrigger>();
         if (!hole || !hole->holeCollider)
             continue;
@@ -340,17 +387,41 @@ struct Settings {
 constexpr float kMaxSpeed = 1.5f;
 constexpr float kMaxTilt = 10.0f;
 
+/// A hold of a half, or a carrier's own input: a slingshot's pull or a cannon's tap.
 struct Hold {
+    enum class Kind { Hold, Drag, Tap };
     Side side;
     int from;
     int to;
+    Kind kind = Kind::Hold;
+    eng::Vec2 pull;
 };
+
+/// A slingshot's pull: straight down, far enough for its strongest throw.
+constexpr eng::Vec2 kPull{0, -560};
+constexpr int kDragFrames = 12;
+/// A cannon fires once its barrel is this close to straight up.
+constexpr float kAimTolerance = 2.0f;
+
+std::string LineOf(const Hold& h) {
+    switch (h.kind) {
+        case Hold::Kind::Drag:
+            return "drag " + std::to_string(h.from) + " " + std::to_string(h.to) + " " +
+                   std::to_string(static_cast<int>(h.pull.x)) + " " +
+                   std::to_string(static_cast<int>(h.pull.y));
+        case Hold::Kind::Tap:
+            return "tap right " + std::to_string(h.from);
+        case Hold::Kind::Hold:
+            break;
+    }
+    return "hold " + std::string(h.side == Side::Left ? "left" : "right") + " " +
+           std::to_string(h.from) + " " + std::to_string(h.to);
+}
 
 std::string ScriptOf(const std::vector<Hold>& holds) {
     std::string text;
     for (const Hold& h : holds)
-        text += "hold " + std::string(h.side == Side::Left ? "left" : "right") + " " +
-                std::to_string(h.from) + " " + std::to_string(h.to) + "\n";
+        text += LineOf(h) + "\n";
     return text;
 }
 
@@ -441,7 +512,7 @@ std::optional<std::vector<Hold>> Steer(const std::string& level, const Settings&
             return;
         if (held != Side::None) {
             run.Touches().Add(frame, eng::InputEvent::FingerUp(finger(held)));
-            holds.push_back({held, heldFrom, frame});
+            holds.push_back({held, heldFrom, frame, Hold::Kind::Hold, {}});
         }
         if (side != Side::None)
             run.Touches().Add(frame, eng::InputEvent::FingerDown(finger(side), point(side)));
@@ -455,6 +526,8 @@ std::optional<std::vector<Hold>> Steer(const std::string& level, const Settings&
     int plannedAt = 0;
     constexpr int kReplanFrames = 20;
     int readyAt = -1;
+    // No new pull or tap before this frame: the last one is still being played.
+    int busyUntil = 0;
     while (run.Frame() < frames && !run.Completed()) {
         run.Step();
         const vindle::PlayerController* player = vindle::PlayerController::Instance();
@@ -477,9 +550,34 @@ std::optional<std::vector<Hold>> Steer(const std::string& level, const Settings&
                 continue;
             readyAt = run.Frame();
         }
-        // Carried or thrown (a cutter, a bumper): hands off until control comes back.
+        // Carried or thrown (a cutter, a bumper): hands off until control comes back, but for
+        // the pull a slingshot waits for and the tap a cannon waits for.
         if (!player->CanControl()) {
             hold(Side::None, run.Frame() + 1);
+            const int next = run.Frame() + 1;
+            const vindle::IBallControlOverride* carrier = ball->CurrentOverride();
+            if (next <= busyUntil) {
+            } else if (const auto* sling = dynamic_cast<const vindle::Slingshot*>(carrier);
+                       sling && sling->isDragging && !sling->dragStarted) {
+                const eng::Vec2 middle{static_cast<float>(eng::Screen::Width()) * 0.5f,
+                                       static_cast<float>(eng::Screen::Height()) * 0.5f};
+                run.Touches().Add(next, eng::InputEvent::FingerDown(3, middle));
+                for (int f = 1; f < kDragFrames; ++f)
+                    run.Touches().Add(
+                        next + f, eng::InputEvent::FingerMove(
+                                      3, middle + kPull * (static_cast<float>(f) / kDragFrames)));
+                run.Touches().Add(next + kDragFrames, eng::InputEvent::FingerUp(3, middle + kPull));
+                holds.push_back({Side::None, next, next + kDragFrames, Hold::Kind::Drag, kPull});
+                busyUntil = next + kDragFrames + 30;
+            } else if (const auto* cannon = dynamic_cast<const vindle::Cannon*>(carrier);
+                       cannon && cannon->IsListeningForFire() && cannon->cannonTransform &&
+                       std::fabs(eng::DeltaAngle(0, cannon->cannonTransform->EulerAngles().z)) <
+                           kAimTolerance) {
+                run.Touches().Add(next, eng::InputEvent::FingerDown(1, point(Side::Right)));
+                run.Touches().Add(next + 1, eng::InputEvent::FingerUp(1));
+                holds.push_back({Side::None, next, next + 1, Hold::Kind::Tap, {}});
+                busyUntil = next + 30;
+            }
             continue;
         }
         course = ReadCourse();
@@ -590,6 +688,11 @@ void Simplify(Sandbox& sandbox, const std::string& level, std::vector<Hold>& hol
         changed = false;
         std::size_t i = 0;
         while (i < holds.size()) {
+            // A pull or a tap is what the carrier waits for; only holds are left out.
+            if (holds[i].kind != Hold::Kind::Hold) {
+                ++i;
+                continue;
+            }
             std::vector<Hold> without = holds;
             without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
             if (wins(without)) {
@@ -597,7 +700,8 @@ void Simplify(Sandbox& sandbox, const std::string& level, std::vector<Hold>& hol
                 changed = true;
                 continue;
             }
-            if (i + 1 < holds.size() && holds[i + 1].side == holds[i].side) {
+            if (i + 1 < holds.size() && holds[i + 1].kind == Hold::Kind::Hold &&
+                holds[i + 1].side == holds[i].side) {
                 std::vector<Hold> joined = holds;
                 joined[i].to = joined[i + 1].to;
                 joined.erase(joined.begin() + static_cast<std::ptrdiff_t>(i) + 1);
@@ -623,8 +727,11 @@ void Print(Sandbox& sandbox, const std::string& level, const std::vector<Hold>& 
         while (run.Frame() + 1 < h.from)
             run.Step();
         const eng::Vec3 p = vindle::Ball::Instance()->ballTransform->Position();
-        std::printf("hold %-5s %4d %4d   # ball at %5.1f, %5.1f\n",
-                    h.side == Side::Left ? "left" : "right", h.from, h.to, p.x, p.y);
+        if (h.kind == Hold::Kind::Hold)
+            std::printf("hold %-5s %4d %4d   # ball at %5.1f, %5.1f\n",
+                        h.side == Side::Left ? "left" : "right", h.from, h.to, p.x, p.y);
+        else
+            std::printf("%s   # ball at %5.1f, %5.1f\n", LineOf(h).c_str(), p.x, p.y);
     }
     std::fflush(stdout);
 }

@@ -59,10 +59,10 @@ void ParticleSystem::EmitAged(int count, float age) {
         Particle p;
         p.lifetime = std::max(main.startLifetime.Draw(rng_), 0.0f);
         const float speed = main.startSpeed.Draw(rng_);
-        const float angle = (main.coneAngle >= 360
-                                 ? rng_.Range(0.0f, 360.0f)
-                                 : upAngle + rng_.Range(-0.5f, 0.5f) * main.coneAngle) *
-                            kDeg2Rad;
+        const float angle =
+            (main.coneAngle >= 360 ? rng_.Range(0.0f, 360.0f)
+                                   : upAngle + rng_.Range(-0.5f, 0.5f) * main.coneAngle) *
+            kDeg2Rad;
         p.velocity = Vec3{std::cos(angle) * speed, std::sin(angle) * speed, 0.0f};
         p.startSize = main.startSize.Draw(rng_);
         p.size = p.startSize;

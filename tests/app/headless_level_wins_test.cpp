@@ -54,6 +54,9 @@ const std::vector<WinCase> kWins = {
     {"Level_7", 1, 0},   {"Level_8", 1, 1},   {"Level_9", 1, 2},   {"Level_20", 1, 3},
     {"Level_21", 1, 4},  {"Level_22", 1, 5},  {"Level_23", 1, 6},  {"Level_24", 1, 7},
     {"Level_25", 1, 8},  {"Level_26", 1, 9},  {"Level_27", 1, 10}, {"Level_28", 1, 11},
+    {"Level_29", 0, 16}, {"Level_30", 0, 17}, {"Level_31", 0, 18}, {"Level_32", 0, 19},
+    {"Level_33", 1, 12}, {"Level_34", 1, 13}, {"Level_35", 1, 14}, {"Level_36", 1, 15},
+    {"Level_37", 1, 16}, {"Level_38", 1, 17}, {"Level_39", 1, 18}, {"Level_40", 1, 19},
 };
 
 /// Read from the level's file, so a checkpoint added to a level brings its death test along.
@@ -160,8 +163,8 @@ TEST_F(HeadlessReplayTest, EachWinScriptPlaysTheSameRunTwice) {
     }
 }
 
-/// The holds of `script` cut short at `frame`, then the left half held until the ball has
-/// rolled off the tilted board.
+/// The holds of `script` cut short at `frame` (with the pulls and taps made before it), then the
+/// left half held until the ball has rolled off the tilted board.
 std::string DieAfter(const std::string& script, int frame) {
     std::istringstream in(script);
     std::string out;
@@ -169,6 +172,17 @@ std::string DieAfter(const std::string& script, int frame) {
         std::istringstream words(line);
         std::string verb, side;
         int from = 0, to = 0;
+        // A carrier's pull or tap made before then is kept as it is.
+        if (std::istringstream carrier(line); (carrier >> verb) && verb == "drag") {
+            if (carrier >> from && from < frame)
+                out += line + "\n";
+            continue;
+        }
+        if (std::istringstream carrier(line); (carrier >> verb >> side >> from) && verb == "tap") {
+            if (from < frame)
+                out += line + "\n";
+            continue;
+        }
         if (!(words >> verb >> side >> from >> to) || verb != "hold" || from >= frame)
             continue;
         out += "hold " + side + " " + std::to_string(from) + " " +

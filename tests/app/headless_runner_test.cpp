@@ -54,6 +54,35 @@ TEST_F(HeadlessRunnerTest, TheTouchScriptHoldsAndTapsHalvesByFrameOrTime) {
                                         "91 down 1", "121 up 1"}));
 }
 
+TEST_F(HeadlessRunnerTest, ADragPullsFromTheMiddleEvenlyAndLetsGoAtItsEnd) {
+    auto source = app::ParseTouchScript("drag 2 6 40 -400\nhold left 3 5\n");
+    std::vector<eng::InputEvent> events;
+    std::vector<std::string> drag;
+    for (int frame = 1; frame <= 7; ++frame) {
+        events.clear();
+        source->Poll(events);
+        for (const eng::InputEvent& e : events)
+            if (e.code == 3)
+                drag.push_back(std::to_string(frame) + " " +
+                               std::to_string(static_cast<int>(e.type)) + " " +
+                               std::to_string(static_cast<int>(e.position.x)) + "," +
+                               std::to_string(static_cast<int>(e.position.y)));
+    }
+    using T = eng::InputEventType;
+    auto line = [](int frame, T type, int x, int y) {
+        return std::to_string(frame) + " " + std::to_string(static_cast<int>(type)) + " " +
+               std::to_string(x) + "," + std::to_string(y);
+    };
+    EXPECT_EQ(drag, (std::vector<std::string>{
+                        line(2, T::FingerDown, 540, 960), line(3, T::FingerMove, 550, 860),
+                        line(4, T::FingerMove, 560, 760), line(5, T::FingerMove, 570, 660),
+                        line(6, T::FingerUp, 580, 560)}));
+    EXPECT_NO_THROW(app::ParseTouchScript("drag 1 10 0 -100\ndrag 10 20 0 -100\n"));
+    EXPECT_THROW(app::ParseTouchScript("drag 1 10 0 -100\ndrag 5 20 0 -100\n"),
+                 std::invalid_argument)
+        << "one drag at a time";
+}
+
 TEST_F(HeadlessRunnerTest, BothHalvesMayBeHeldAtOnceButOneHalfNotTwice) {
     EXPECT_NO_THROW(app::ParseTouchScript("hold left 1 10\nhold right 5 20\nhold left 10 12\n"));
     try {
@@ -115,6 +144,12 @@ TEST_F(HeadlessRunnerTest, ABadScriptLineIsNamedAndTheRunDoesNotStart) {
         "tap left 1e30s",
         "hold right 1 100000001",
         "tap left 1666667s",
+        "drag 1 10 0",
+        "drag 5 5 0 -100",
+        "drag 1 10 0 down",
+        "drag 1 10 0 -1e9",
+        "drag 1 10 inf 0",
+        "drag 1 700 0 -100",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);

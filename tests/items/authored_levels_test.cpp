@@ -113,9 +113,9 @@ TEST_F(AuthoredLevelsTest, EveryPackLevelHoldsKnownObjectsThatReadWhatTheyStore)
                     << object->GetPrefabName();
         }
     }
-    EXPECT_GE(Pack(0).size(), 16u);
-    EXPECT_GE(Pack(1).size(), 12u);
-    EXPECT_GE(levels, 28);
+    EXPECT_GE(Pack(0).size(), 20u);
+    EXPECT_GE(Pack(1).size(), 20u);
+    EXPECT_GE(levels, 40);
 }
 
 TEST_F(AuthoredLevelsTest, EveryBuiltKindHasItsAuthoredData) {

@@ -45,8 +45,8 @@ TEST_F(CannonTest, TheBarrelSweepsItsRangeInSteps) {
     };
     const Case cases[] = {
         // A negative start reads back as 315: the first turn must still end.
-        {R"({"InitialZRotation": "-45", "FinalZRotation": "45", "RotationDuration": "0.2"})",
-         -45, 45},
+        {R"({"InitialZRotation": "-45", "FinalZRotation": "45", "RotationDuration": "0.2"})", -45,
+         45},
         // Three steps of 40 over a range of 90 go 30 past the far end.
         {R"({"InitialZRotation": "0", "FinalZRotation": "90", "RotationStep": "40",
              "RotationDuration": "0.1", "EasingType": "Linear"})",

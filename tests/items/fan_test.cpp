@@ -52,7 +52,8 @@ TEST_F(FanTest, TheStreamCarriesTheBallToItsEndThenBobsUntilTheBoardIsUnderIt) {
     // The board comes up under the ball: the fan lets go and control comes back.
     eng::Transform& board = *scene().platform().platformTransform;
     board.SetPosition({0, BallAt().y - 0.35f, board.Position().z});
-    ASSERT_TRUE(scene().FramesUntil([&] { return scene().ball().CurrentOverride() == nullptr; }, 10));
+    ASSERT_TRUE(
+        scene().FramesUntil([&] { return scene().ball().CurrentOverride() == nullptr; }, 10));
     EXPECT_TRUE(fan.IsFinished());
     EXPECT_TRUE(scene().player().CanControl());
     EXPECT_EQ(scene().camera().currentTarget, scene().ball().BallCameraTarget());

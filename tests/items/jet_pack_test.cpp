@@ -22,7 +22,8 @@ class JetPackTest : public ItemsTest {
 protected:
     /// A pickup at (0, -6) just above the board's start, and what else the level has.
     void Place(std::string duration, std::string extra = "") {
-        scene().Build("[" + Object("Jetpack", 0, -6, R"({"ActiveDuration": ")" + duration + R"("})") +
+        scene().Build("[" +
+                      Object("Jetpack", 0, -6, R"({"ActiveDuration": ")" + duration + R"("})") +
                       extra + "]");
         scene().StartPlay();
         scene().camera().maxPosition = 500;
@@ -81,7 +82,8 @@ TEST_F(JetPackTest, AHeldHalfSteersAfterTheFirstTenthOfASecondAndStopsAtTheEdge)
     const float speed = controller.currentHorizontalVelocity;
     Frames(3);
     EXPECT_EQ(controller.currentHorizontalVelocity, speed) << "letting go keeps the speed";
-    ASSERT_TRUE(scene().FramesUntil([&] { return controller.currentHorizontalVelocity == 0; }, 400));
+    ASSERT_TRUE(
+        scene().FramesUntil([&] { return controller.currentHorizontalVelocity == 0; }, 400));
     const float t = scene().ball().MinXThreshold();
     // Held on towards the edge until it is there: never more than a step past it.
     for (int i = 0; i < 4; ++i) {
@@ -104,8 +106,8 @@ TEST_F(JetPackTest, ASecondPickupLengthensTheFlightWithoutASecondJetPack) {
     for (const Case c : {Case{"2", 3}, Case{"-1", INFINITY}}) {
         SCOPED_TRACE(c.second);
         NewScene();
-        Place("1", "," + Object("Jetpack", 0, -4, std::string(R"({"ActiveDuration": ")") +
-                                                      c.second + R"("})"));
+        Place("1", "," + Object("Jetpack", 0, -4,
+                                std::string(R"({"ActiveDuration": ")") + c.second + R"("})"));
         JetPackController& controller = PickUp();
         ASSERT_TRUE(scene().FramesUntil([&] { return controller.maxDuration > 1; }, 30));
         EXPECT_EQ(controller.maxDuration, c.maxDuration);
@@ -121,7 +123,7 @@ TEST_F(JetPackTest, ASecondPickupLengthensTheFlightWithoutASecondJetPack) {
 TEST_F(JetPackTest, AFlightOfNoTimeLandsAtOnceAndANegativeOneNeverEnds) {
     struct Case {
         const char* duration;
-        int frames;      // played
+        int frames;  // played
         bool stillFlying;
     };
     for (const Case c : {Case{"0", 5, false}, Case{"-2", 600, true}}) {

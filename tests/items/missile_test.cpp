@@ -26,8 +26,8 @@ protected:
 };
 
 TEST_F(MissileTest, TheBallInTheZoneWarnsThenTheMissileComesDownItsLaneAndKills) {
-    Missile& missile = Place(
-        R"({"XPosition": "2", "MissileSpeed": "12", "WarningDuration": "0.5"})");
+    Missile& missile =
+        Place(R"({"XPosition": "2", "MissileSpeed": "12", "WarningDuration": "0.5"})");
     MissileObject& flying = *missile.missileObject;
     EXPECT_FALSE(flying.GetSceneObject().ActiveSelf());
     int hits = 0, deaths = 0;
@@ -130,8 +130,7 @@ TEST_F(MissileTest, ItsExhaustIsShortAboveASpeedOfTen) {
     };
     for (const Case c : {Case{"10", 0.3f, 0.25f, 0.5f}, Case{"10.5", 0.175f, 0.15f, 0.3f}}) {
         SCOPED_TRACE(c.speed);
-        Missile& missile =
-            Place(std::string(R"({"MissileSpeed": ")") + c.speed + R"("})");
+        Missile& missile = Place(std::string(R"({"MissileSpeed": ")") + c.speed + R"("})");
         EXPECT_FLOAT_EQ(missile.yellowFireParticles->main.startLifetime.max, c.fire);
         EXPECT_FLOAT_EQ(missile.redFireParticles->main.startLifetime.max, c.fire);
         EXPECT_FLOAT_EQ(missile.smokeParticles->main.startLifetime.min, c.smokeMin);

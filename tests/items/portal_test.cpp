@@ -153,8 +153,7 @@ TEST_F(PortalTest, AParkedBoardIsHiddenBelowTheExitAndPopsInUnderTheBall) {
     EXPECT_NEAR(BoardAt().y, 20 - Portal::kBoardBelowEntry, 1e-4f);
     ASSERT_TRUE(scene().FramesUntil([&] { return portal.IsFinished(); }, 120));
     ASSERT_TRUE(scene().FramesUntil(
-        [&] { return scene().platform().platformAnim->GetTransform().LocalScale().x > 0.5f; },
-        120))
+        [&] { return scene().platform().platformAnim->GetTransform().LocalScale().x > 0.5f; }, 120))
         << "popped in";
 }
 

@@ -94,19 +94,19 @@ TEST_F(SlingshotTest, ThePullIsClampedAndAWeakOneSpringsBackWithoutFiring) {
     struct Case {
         float pixels;  // world units pulled down
         bool fires;
-        float force;   // 0: the minimum, -1: the maximum, else this
+        float force;  // 0: the minimum, -1: the maximum, else this
     };
     // The tuning's forces are 6 to 16; the template's threshold is 7. A pull of u units gives
     // a force of 2u.
-    for (const Case c : {Case{0.5f, false, 0}, Case{3.3f, false, 6.6f}, Case{4, true, 8},
-                         Case{30, true, -1}}) {
+    for (const Case c :
+         {Case{0.5f, false, 0}, Case{3.3f, false, 6.6f}, Case{4, true, 8}, Case{30, true, -1}}) {
         SCOPED_TRACE(c.pixels);
         NewScene();
         Slingshot& slingshot = Place();
         Caught(slingshot);
         Drag(0, -c.pixels * PixelsPerUnit());
         Frames(16);
-        const float want = c.force == 0 ? slingshot.minForce
+        const float want = c.force == 0  ? slingshot.minForce
                            : c.force < 0 ? slingshot.maxForce
                                          : c.force;
         EXPECT_NEAR(slingshot._forceApplied, want, 0.05f);
@@ -134,7 +134,8 @@ TEST_F(SlingshotTest, ADragBegunWhileTheGameIsPausedIsIgnored) {
 TEST_F(SlingshotTest, TheDotsLieOnTheFlightTheBallThenTakes) {
     // Pulls off the vertical, so the ball falls past the
     // slingshot; the dots are compared until the stage's side walls.
-    for (const eng::Vec2 pull : {eng::Vec2{0.8f, -3.7f}, eng::Vec2{2, -3}, eng::Vec2{-2.4f, -2.9f}}) {
+    for (const eng::Vec2 pull :
+         {eng::Vec2{0.8f, -3.7f}, eng::Vec2{2, -3}, eng::Vec2{-2.4f, -2.9f}}) {
         SCOPED_TRACE(testing::Message() << pull.x << "," << pull.y);
         NewScene();
         Slingshot& slingshot = Place(0, 2);
@@ -157,8 +158,9 @@ TEST_F(SlingshotTest, TheDotsLieOnTheFlightTheBallThenTakes) {
             for (std::size_t k = 1; k < flight.size(); ++k) {
                 const eng::Vec2 a = flight[k - 1], b = flight[k];
                 const eng::Vec2 ab = b - a;
-                const float t = std::clamp(
-                    eng::Dot(dots[i].xy() - a, ab) / std::max(ab.SqrMagnitude(), 1e-9f), 0.0f, 1.0f);
+                const float t =
+                    std::clamp(eng::Dot(dots[i].xy() - a, ab) / std::max(ab.SqrMagnitude(), 1e-9f),
+                               0.0f, 1.0f);
                 nearest = std::min(nearest, eng::Distance(a + ab * t, dots[i].xy()));
             }
             EXPECT_LT(nearest, 0.3f) << "dot " << i;
@@ -195,7 +197,8 @@ TEST_F(SlingshotTest, TheDotsFadeAlongTheCurveAndTwoPointsOrFewerShowNone) {
         fresh.nodePrefab = [](eng::Transform& holder) -> TrajectoryNode& {
             return eng::CreateObject("Dot", &holder).AddComponent<TrajectoryNode>();
         };
-        fresh.Initialize(points, 0.5f, slingshot.widthReductionCurve, slingshot.alphaReductionCurve);
+        fresh.Initialize(points, 0.5f, slingshot.widthReductionCurve,
+                         slingshot.alphaReductionCurve);
         fresh.DrawTrajectory(1, 1, {0, -9.81f}, {0, 1, 0}, {}, 40, Slingshot::INITIAL_STEP_TIME);
         for (const auto& node : fresh.Nodes())
             EXPECT_FALSE(node->GetSceneObject().ActiveSelf());

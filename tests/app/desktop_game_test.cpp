@@ -28,8 +28,8 @@ TEST_F(DesktopGameTest, TheNextLevelFollowsThePacksAndComesBackToTheStart) {
         LevelChoice next;
     };
     const Case cases[] = {
-        {0, 0, {0, 1, {}}}, {0, 4, {0, 5, {}}},  {0, 15, {1, 0, {}}},
-        {1, 2, {1, 3, {}}}, {1, 11, {0, 0, {}}}, {7, 0, {0, 0, {}}},
+        {0, 0, {0, 1, {}}}, {0, 4, {0, 5, {}}},   {0, 15, {0, 16, {}}}, {0, 19, {1, 0, {}}},
+        {1, 2, {1, 3, {}}}, {1, 11, {1, 12, {}}}, {1, 19, {0, 0, {}}},  {7, 0, {0, 0, {}}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NextLevelOnWin::After(c.pack, c.index), c.next) << c.pack << ":" << c.index;

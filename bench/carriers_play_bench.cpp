@@ -30,8 +30,8 @@ constexpr const char* kFlightLevel = "Level_40";
 constexpr const char* kCannonLevel = "Level_39";
 constexpr int kWarmUpFrames = 120;
 
-/// A device's haptics keep no list of what they played; the headless recorder does, and its
-/// growing list is no allocation of the game's.
+/// A device's haptics keep no list of what they played; the headless recorder fills one up to
+/// its cap, which is no allocation of the game's.
 class DeviceHaptics final : public eng::HapticsBackend {
 public:
     bool IsSupported() const override { return true; }

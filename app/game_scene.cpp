@@ -13,7 +13,6 @@
 #include "core/core_game_controller.hpp"
 #include "core/daily_run_manager.hpp"
 #include "core/global_game_data.hpp"
-#include "core/pause.hpp"
 #include "core/vindle_consts.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/camera.hpp"
@@ -34,7 +33,12 @@
 #include "menus/hub_canvas.hpp"
 #include "menus/menu_canvases.hpp"
 #include "menus/menu_manager.hpp"
+#include "menus/pause.hpp"
+#include "menus/pause_settings_canvases.hpp"
 #include "menus/save_notice.hpp"
+#include "menus/settings.hpp"
+#include "menus/splash_screen.hpp"
+#include "menus/velmora_manager.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/player_prefs_source.hpp"
 #include "persistence/vindle_player_model.hpp"
@@ -73,9 +77,7 @@ T& FromTemplate(std::string_view path) {
 void StartPlayerRecord(LocalSave& localSave, VindlePlayerModel& model,
                        const std::string& playerId) {
     const std::string slot(VindleConsts::SAVE_SLOT_ID);
-    if (!localSave.FileExists(playerId, ""))
-        localSave.CreateFile(playerId, "");
-    localSave.SetDefaultData(playerId, "");
+    localSave.PrepareDefaultData(playerId, "");
     LocalSave* local = &localSave;
     model.Initialize(playerId,
                      std::make_shared<tallow::PlayerPrefsDataSourceParameters<VindlePlayerData>>(
@@ -104,7 +106,15 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
 
     scene.localSave = &Single<LocalSave>("LocalSave");
     scene.playerModel = &Single<VindlePlayerModel>("PlayerModel");
-    StartPlayerRecord(*scene.localSave, *scene.playerModel, settings.playerId);
+    scene.settingsModel = &Single<VindleSettingsModel>("SettingsModel");
+    if (!settings.startUp) {
+        StartPlayerRecord(*scene.localSave, *scene.playerModel, settings.playerId);
+        // Read at the first frame; the settings page mirrors it when it starts.
+        scene.settingsModel->InitializeFor(settings.playerId);
+        (void)scene.settingsModel->LoadDataAsync(nullptr, [](const auto& result) {
+            eng::Log::Error("Settins failed with {}", result.errorCode);
+        });
+    }
 
     FeedbackOptions feedback;
     feedback.soundFolder = settings.sounds ? "Sounds" : "";
@@ -114,6 +124,11 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
         scene.feedback.haptics->isEditorSource = [] {
             const LevelManager* levels = LevelManager::Instance();
             return levels && levels->isEditor;
+        };
+    if (scene.feedback.haptics)
+        scene.feedback.haptics->hapticOnSource = [] {
+            const Settings* page = Settings::Instance();
+            return !page || page->hapticOn;
         };
 
     scene.input = &Single<InputManager>("InputManager");
@@ -146,8 +161,15 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
 
     scene.menus = &Single<MenuManager>("MenuManager");
     scene.menus->currentPlayerId = settings.playerId;
+    scene.menus->inEditor = settings.inEditor;
     BuildMenuCanvases(*scene.menus);
+    BuildLoader(*scene.menus);
+    if (settings.startUp)
+        scene.velmora = &Single<VelmoraManager>("VelmoraManager");
     scene.pause = &Single<Pause>("Pause");
+    BuildPauseCanvas(*scene.pause, *scene.menus);
+    scene.settings = &Single<Settings>("Settings");
+    BuildSettingsPage(*scene.settings, *scene.menus);
     scene.checkPoints = &Single<CheckPointManager>("CheckPointManager");
     scene.coins = &Single<CoinHUD>("CoinHUD");
     if (!scene.camera->mainCam || !scene.camera->cameraTransform)
@@ -177,8 +199,10 @@ GameScene Build(const GameSceneSettings& settings, const HoleTemplates::HoleMate
         throw GameStartError(e.what());
     }
 
-    // Last: the pool makes its instances from every template registered above.
-    LevelLoader::InitialisePool();
+    // Last: the pool makes its instances from every template registered above (the start-up
+    // builds it in its own time).
+    if (!settings.startUp)
+        LevelLoader::InitialisePool();
     return scene;
 }
 
@@ -190,7 +214,7 @@ void RegisterGameTemplates(const HoleTemplates::HoleMaterials& holeMaterials) {
     ItemTemplates::Register(holeMaterials);
 }
 
-GameScene LoadGameScene(const GameSceneSettings& settings) {
+GameScene LoadGameScene(const GameSceneSettings& settings, eng::LoadSceneMode mode) {
     // This scene's own materials: a scheme applied in it recolours nothing of an earlier one.
     const HoleTemplates::HoleMaterials holeLook = HoleTemplates::CreateMaterials();
     RegisterGameTemplates(holeLook);
@@ -215,8 +239,11 @@ GameScene LoadGameScene(const GameSceneSettings& settings) {
             current->failure = std::current_exception();
         }
     });
-    eng::SceneManager::LoadScene(kSceneName);
+    eng::Scene* loaded = eng::SceneManager::LoadScene(kSceneName, mode);
     current = nullptr;
+    // What play makes later belongs to the game, not to the splash it was loaded over.
+    if (loaded && !load.failure)
+        eng::SceneManager::SetActiveScene(*loaded);
     if (load.failure) {
         try {
             std::rethrow_exception(load.failure);
@@ -228,11 +255,14 @@ GameScene LoadGameScene(const GameSceneSettings& settings) {
     }
     if (!load.built)
         throw GameStartError("The game scene could not be built");
-    // Once every singleton of the scene is awake: the hub from the loaded record.
-    try {
-        StartHub();
-    } catch (const std::exception& e) {
-        throw GameStartError(std::string("The hub could not be set up: ") + e.what());
+    // Once every singleton of the scene is awake: the hub from the loaded record (the start-up
+    // does it once it has loaded the record).
+    if (!settings.startUp) {
+        try {
+            StartHub();
+        } catch (const std::exception& e) {
+            throw GameStartError(std::string("The hub could not be set up: ") + e.what());
+        }
     }
     return *load.built;
 }

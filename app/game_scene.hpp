@@ -12,9 +12,10 @@
 //   ChunkManager         the endless run, with the authored tuning checked against the manifest
 //   CameraController     the play camera and its kill trigger (a Fall hazard below the view)
 //   Platform, Ball, PlayerController   from their templates
-//   MenuManager, Pause, CheckPointManager, BoosterController, LevelComplete
+//   MenuManager, Pause, Settings, CheckPointManager, BoosterController, LevelComplete
 //   CoinHUD              with its counter at the top of the camera's view
 //   VindlePlayerModel, LocalSave   the player record, on the key-value source, kept locally
+//   VindleSettingsModel  the settings record, in the player's settings file
 //   the level-object pool, built once every template is registered
 //
 // Nothing here reads the command line; the runners turn options into GameSceneSettings.
@@ -24,6 +25,7 @@
 
 #include "app/options.hpp"
 #include "engine/net/sntp_client.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "feedback/feedback_services.hpp"
 #include "levels/hole_templates.hpp"
 
@@ -45,7 +47,10 @@ class Pause;
 class Platform;
 class PlayerController;
 class SaveNotice;
+class Settings;
+class VelmoraManager;
 class VindlePlayerModel;
+class VindleSettingsModel;
 }  // namespace vindle
 
 namespace vindle::app {
@@ -60,6 +65,13 @@ struct GameSceneSettings {
     int boosterIntroIndex = 1000;
     /// The daily clock's time server.
     eng::SntpSettings timeServer;
+    /// Built for the start-up, which identifies the player, binds and loads both records and
+    /// builds the pool (with the service manager following the platform's player). Off, the
+    /// records are bound here for `playerId` and the pool is built at once.
+    bool startUp = false;
+    /// No platform to name the player: the start-up takes the editor's player and the
+    /// key-value source.
+    bool inEditor = true;
 };
 
 /// The scene's singletons, for the runner that built it. Valid while the scene is loaded.
@@ -81,8 +93,12 @@ struct GameScene {
     BoosterController* boosters = nullptr;
     LevelComplete* results = nullptr;
     VindlePlayerModel* playerModel = nullptr;
+    VindleSettingsModel* settingsModel = nullptr;
+    Settings* settings = nullptr;
     LocalSave* localSave = nullptr;
     SaveNotice* saveNotice = nullptr;
+    /// Only in a scene built for the start-up.
+    VelmoraManager* velmora = nullptr;
 };
 
 /// A level that cannot be started, in plain words.
@@ -95,10 +111,11 @@ public:
 /// `holeMaterials` (new ones when left empty). Safe to call again.
 void RegisterGameTemplates(const HoleTemplates::HoleMaterials& holeMaterials = {});
 
-/// Registers the scene "Game" with these settings and loads it (Single) on the current engine.
-/// Throws GameStartError when it cannot be built (a malformed tuning or template file, colour
-/// schemes that are missing or malformed).
-GameScene LoadGameScene(const GameSceneSettings& settings);
+/// Registers the scene "Game" with these settings and loads it (Single, or on top of the splash)
+/// on the current engine. Throws GameStartError when it cannot be built (a malformed tuning or
+/// template file, colour schemes that are missing or malformed).
+GameScene LoadGameScene(const GameSceneSettings& settings,
+                        eng::LoadSceneMode mode = eng::LoadSceneMode::Single);
 
 /// Plays `level` from its start in the arcade mode: the pack and index (or the pack and index
 /// of the level order that names it), the level built, the level-start sequence started on the

@@ -15,6 +15,7 @@
 #include "app/frame_capture.hpp"
 #include "app/game_scene.hpp"
 #include "app/interface_dump.hpp"
+#include "app/start_up.hpp"
 #include "core/core_game_controller.hpp"
 #include "engine/audio/audio_system.hpp"
 #include "engine/core/log.hpp"
@@ -423,19 +424,33 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
             sceneSettings.playerId =
                 services_->platform->CurrentPlayerId().value_or(settings.playerId);
     }
-    scene_ = std::make_unique<GameScene>(LoadGameScene(sceneSettings));
-    RunSceneStartFrame(kHeadlessFrameTime);
+    sceneSettings.inEditor = !services_ || !services_->platform;
+    // Without a level the run starts as the game does: splash, start-up, Home.
+    const bool startUp = !settings.level && !settings.endless;
+    if (startUp) {
+        scene_ = std::make_unique<GameScene>();
+        StartFromSplash(sceneSettings, [this](const GameScene& scene) {
+            *scene_ = scene;
+            // The hub empties its events as it wakes: listen from here on.
+            recorder_ = std::make_unique<EventRecorder>(frame_);
+            recorder_->keepEvents = settings_.recordEvents;
+        });
+    } else {
+        scene_ = std::make_unique<GameScene>(LoadGameScene(sceneSettings));
+        RunSceneStartFrame(kHeadlessFrameTime);
+    }
     // The script, the report and the picture count the level's frames, from 1.
     input.SetSource(std::move(touches));
     if (settings.screenshotFrame && !settings.screenshot.empty())
         capture_ =
             &engine_->AddSystem<FrameCapture>(*settings.screenshotFrame, settings.screenshot);
+    if (startUp)
+        return;
     recorder_ = std::make_unique<EventRecorder>(frame_);
     recorder_->keepEvents = settings.recordEvents;
     if (settings.endless)
         StartEndlessRun(*scene_);
-    // Without a level the run starts on the home screen, as the game does.
-    else if (settings.level)
+    else
         StartLevel(*scene_, *settings.level);
 }
 
@@ -450,7 +465,7 @@ HeadlessRun::~HeadlessRun() {
 void HeadlessRun::Step() {
     ++frame_;
     engine_->Frame(kHeadlessFrameTime);
-    if (completedAt_ < 0 && recorder_->Completed())
+    if (completedAt_ < 0 && recorder_ && recorder_->Completed())
         completedAt_ = frame_;
     if (settings_.interfaceDump && settings_.interfaceDumpFrame == frame_)
         interfaceDump_ = DescribeInterface(frame_);
@@ -469,6 +484,10 @@ std::string HeadlessRun::InterfaceDumpError() const {
            ": the run ended at frame " + std::to_string(frame_);
 }
 
+sdk::StandInPlatform* HeadlessRun::StandIn() const {
+    return services_ ? services_->platform.get() : nullptr;
+}
+
 std::string HeadlessRun::ScreenshotError() const {
     return capture_ ? capture_->Error() : std::string();
 }
@@ -478,7 +497,7 @@ void HeadlessRun::Quit() {
 }
 
 bool HeadlessRun::Completed() const {
-    return recorder_->Completed();
+    return recorder_ && recorder_->Completed();
 }
 
 void HeadlessRun::Play() {
@@ -506,8 +525,8 @@ eng::Json HeadlessRun::Report() const {
     report["frameTime"] = kHeadlessFrameTime;
     report["frames"] = frame_;
     report["outcome"] = Completed() ? "complete" : "unfinished";
-    report["events"] = recorder_->Events();
-    report["deaths"] = recorder_->Deaths();
+    report["events"] = recorder_ ? recorder_->Events() : eng::Json::array();
+    report["deaths"] = recorder_ ? recorder_->Deaths() : eng::Json::array();
     if (levels) {
         const CurrentLevelProgress& progress = levels->LevelProgress;
         report["progress"] = {{"Deaths", progress.Deaths},

@@ -43,7 +43,8 @@
 
 namespace vindle::sdk {
 struct SdkLaunch;
-}
+class StandInPlatform;
+}  // namespace vindle::sdk
 
 namespace vindle::app {
 
@@ -60,7 +61,7 @@ std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script,
                                               bool interfacePresses = true);
 
 struct HeadlessSettings {
-    /// Unset: where the play button would start (the saved pack's next level).
+    /// Unset (and not endless): the game's own start, from the splash to Home.
     std::optional<LevelChoice> level;
     /// The touch script's text.
     std::string script;
@@ -130,6 +131,8 @@ public:
     eng::Json InterfaceDump() const;
     /// Why the interface dump of the chosen frame is missing; empty when it is not.
     std::string InterfaceDumpError() const;
+    /// The stand-in platform the run launched; none without one.
+    sdk::StandInPlatform* StandIn() const;
     /// Why the picture asked for is not in its file, in plain words; empty when it is or when
     /// none was asked for.
     std::string ScreenshotError() const;

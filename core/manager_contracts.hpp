@@ -10,8 +10,9 @@
 #include "engine/routine/routine.hpp"
 
 namespace eng {
+class Image;
 class Transform;
-}
+}  // namespace eng
 
 namespace vindle {
 
@@ -105,6 +106,16 @@ class ICoinCounter {
 public:
     virtual ~ICoinCounter() = default;
     virtual void ResetCoinHUD() = 0;
+};
+
+/// The in-level pause (Pause), as play and the level flow read it.
+class IPause {
+public:
+    virtual ~IPause() = default;
+    /// The pause menu or the resume countdown is up.
+    virtual bool IsPaused() const = 0;
+    /// The pause button's image, which each level's colour scheme tints; none without one.
+    virtual eng::Image* PauseButtonImage() const = 0;
 };
 
 /// The scrolling background behind the stage (BackgroundScroll).

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "core/core_game_controller.hpp"
-#include "core/pause.hpp"
 #include "core/vindle_consts.hpp"
 #include "core/vindle_utils.hpp"
 #include "core/yielders.hpp"
@@ -12,6 +11,7 @@
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/time.hpp"
 #include "items/item_feedback.hpp"
+#include "menus/pause.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
 #include "play/input_manager.hpp"

@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "core/core_game_controller.hpp"
-#include "core/pause.hpp"
 #include "core/yielders.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/time.hpp"
 #include "engine/scene/world.hpp"
 #include "items/item_feedback.hpp"
+#include "menus/pause.hpp"
 #include "play/ball.hpp"
 #include "play/camera_controller.hpp"
 #include "play/input_manager.hpp"

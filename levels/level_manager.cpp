@@ -15,6 +15,7 @@
 #include "engine/core/random.hpp"
 #include "engine/platform/resources.hpp"
 #include "engine/routine/waits.hpp"
+#include "engine/ui/graphic.hpp"
 #include "levels/chunk_manager.hpp"
 #include "levels/level_loader.hpp"
 #include "persistence/vindle_player_model.hpp"
@@ -171,6 +172,9 @@ void LevelManager::ApplyColourScheme(int levelIndex) {
         flagMaterial->SetTexture(kFlagTextureProperty, scheme.flag);
     if (IBackground* background = Contract<IBackground>::Get())
         background->SetBackgroundTexture(scheme.background);
+    if (const IPause* pause = Contract<IPause>::Get())
+        if (eng::Image* button = pause->PauseButtonImage())
+            button->color = scheme.pauseButtonColour;
 }
 
 void LevelManager::Awake() {

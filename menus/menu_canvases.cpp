@@ -55,14 +55,6 @@ eng::Sprite ShapeOf(const std::string& shape, eng::Vec2 size, const Json& data) 
     throw std::invalid_argument("Unknown shape '" + shape + "'");
 }
 
-eng::Button& ButtonAt(eng::SceneObject& root, std::string_view path) {
-    eng::Button* button = MenuTemplates::At(root, path).GetComponent<eng::Button>();
-    if (!button)
-        throw std::runtime_error("The element " + std::string(path) + " of " + root.Name() +
-                                 " is no button");
-    return *button;
-}
-
 /// A screen canvas on the template's root, drawn in the order its data gives.
 void BuildCanvas(eng::SceneObject& root, const Json& data) {
     auto& canvas = root.AddComponent<eng::Canvas>();
@@ -110,6 +102,18 @@ eng::SceneObject& At(eng::SceneObject& root, std::string_view path) {
         start = end + 1;
     }
     return at->GetSceneObject();
+}
+
+eng::Vec2 Vec2MemberOr(const Json& data, std::string_view name, eng::Vec2 fallback) {
+    return Vec2Or(data, name, fallback);
+}
+
+eng::Button& ButtonAt(eng::SceneObject& root, std::string_view path) {
+    eng::Button* button = At(root, path).GetComponent<eng::Button>();
+    if (!button)
+        throw std::runtime_error("The element " + std::string(path) + " of " + root.Name() +
+                                 " is no button");
+    return *button;
 }
 
 eng::SceneObject& BuildElement(const Json& data, eng::Transform* parent) {
@@ -203,17 +207,13 @@ void Register() {
     eng::Templates::Register(std::string(kEventSystem), [](eng::SceneObject& root, const Json&) {
         root.AddComponent<eng::EventSystem>();
     });
-    for (std::string_view path :
-         {kHub, kGame, kLevelComplete, kTransition, kRemasterPopUp, kSelectedLevel})
+    for (std::string_view path : {kHub, kGame, kLevelComplete, kTransition, kRemasterPopUp,
+                                  kSelectedLevel, kPause, kSplash, kLoader})
         eng::Templates::Register(std::string(path), BuildCanvas);
     // Elements are built into a parent of the caller's with BuildElement.
-    for (std::string_view path : {kLevelPackArea, kLevelButton})
+    for (std::string_view path : {kLevelPackArea, kLevelButton, kSettings})
         eng::Templates::Register(std::string(path), [](eng::SceneObject&, const Json&) {});
 }
-
-}  // namespace MenuTemplates
-
-namespace {
 
 eng::SceneObject& Make(std::string_view path, eng::Transform& parent) {
     if (!eng::Templates::Find(path))
@@ -226,7 +226,13 @@ eng::SceneObject& Make(std::string_view path, eng::Transform& parent) {
     return *object;
 }
 
+}  // namespace MenuTemplates
+
+namespace {
+
 using MenuTemplates::At;
+using MenuTemplates::ButtonAt;
+using MenuTemplates::Make;
 
 /// Binds a results button to one of the manager's navigation handlers with its own wipe.
 void BindNavigation(eng::SceneObject& root, std::string_view path, MenuManager& manager,

@@ -8,6 +8,7 @@
 #include "engine/anim/animation_curve.hpp"
 #include "engine/core/json.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/ui/selectable.hpp"
 
 namespace vindle {
 
@@ -25,6 +26,11 @@ inline constexpr std::string_view kSelectedLevel = "Menus/SelectedLevel";
 /// A pack's grid area and one level button in it: elements, not canvases.
 inline constexpr std::string_view kLevelPackArea = "Menus/LevelPackArea";
 inline constexpr std::string_view kLevelButton = "Menus/LevelButton";
+inline constexpr std::string_view kPause = "Menus/Pause";
+/// The settings page's switches, built into the hub's settings page.
+inline constexpr std::string_view kSettings = "Menus/Settings";
+inline constexpr std::string_view kSplash = "Menus/Splash";
+inline constexpr std::string_view kLoader = "Menus/Loader";
 
 void Register();
 
@@ -46,6 +52,14 @@ MenuBall& AddMenuBall(eng::SceneObject& element);
 /// A curve authored in a template's data as a list of keys; `fallback` when it has none.
 eng::AnimationCurve CurveOr(const eng::Json& data, std::string_view name,
                             eng::AnimationCurve fallback);
+
+/// A two-number member ([x, y]); `fallback` when it is missing, an error naming it when it is
+/// not two numbers.
+eng::Vec2 Vec2MemberOr(const eng::Json& data, std::string_view name, eng::Vec2 fallback);
+/// The template made under `parent` (registering the menus' templates first), named after
+/// the template's last path segment.
+eng::SceneObject& Make(std::string_view path, eng::Transform& parent);
+eng::Button& ButtonAt(eng::SceneObject& root, std::string_view path);
 }  // namespace MenuTemplates
 
 /// Makes every menu canvas and binds it to `menus`; the game starts on Home.

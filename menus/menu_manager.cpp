@@ -19,6 +19,7 @@
 #include "menus/hub_controller.hpp"
 #include "menus/level_selection.hpp"
 #include "menus/menu_widgets.hpp"
+#include "menus/velmora_manager.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "play/camera_controller.hpp"
@@ -295,6 +296,9 @@ void MenuManager::CloseRemasterPopUp() {
 eng::Routine MenuManager::MenuStateTransition(MenuState nextState) {
     inTransition = true;
     SetEventSystemActive(false);
+    // The platform's access button belongs to Home.
+    if (currentMenuState == MenuState::Home)
+        ShowAccessButton(false);
     co_await CircleWipeIn();
 
     if (BackgroundScroll* background = BackgroundScroll::Instance())
@@ -328,6 +332,8 @@ eng::Routine MenuManager::MenuStateTransition(MenuState nextState) {
         if (LevelManager* levels = LevelManager::Instance())
             levels->StartRoutine(levels->StartLevelSequence(), "StartLevelSequence");
     }
+    if (nextState == MenuState::Home)
+        ShowAccessButton(true);
     inTransition = false;
     SetEventSystemActive(true);
 }
@@ -347,15 +353,7 @@ eng::Routine MenuManager::MenuStateEvents(MenuState menuState) {
         UpdateCanvasGroup::DeactivateCanvasGroup(hub);
     } else if (currentMenuState == MenuState::Game ||
                currentMenuState == MenuState::LevelComplete) {
-        SetObjectActive(pauseCanvas, false);
-        if (CameraController* camera = CameraController::Instance())
-            camera->ResetCameraForMenus();
-        if (LevelManager* levels = LevelManager::Instance())
-            levels->ClearLevel(false);
-        if (PlayerController* player = PlayerController::Instance())
-            player->ResetPlayer();
-        if (IBoosterBar* boosters = Contract<IBoosterBar>::Get())
-            boosters->ResetBoosterController();
+        LeavePlay();
         if (IResults* results = Contract<IResults>::Get())
             results->StopGetPlayerPositionCoroutine();
     }
@@ -381,6 +379,35 @@ eng::Routine MenuManager::MenuStateEvents(MenuState menuState) {
         if (currentMenuState != MenuState::Game)
             co_await Yielders::Get(kEnterGameWait);
     }
+}
+
+void MenuManager::ShowAccessButton(bool show) {
+    if (inEditor)
+        return;
+    if (VelmoraManager* velmora = VelmoraManager::Instance())
+        velmora->ShowVelmoraUI(show);
+}
+
+void MenuManager::LeavePlay() {
+    SetObjectActive(pauseCanvas, false);
+    if (CameraController* camera = CameraController::Instance())
+        camera->ResetCameraForMenus();
+    if (LevelManager* levels = LevelManager::Instance())
+        levels->ClearLevel(false);
+    if (PlayerController* player = PlayerController::Instance())
+        player->ResetPlayer();
+    if (IBoosterBar* boosters = Contract<IBoosterBar>::Get())
+        boosters->ResetBoosterController();
+}
+
+void MenuManager::ShowLoading() {
+    SetEventSystemActive(false);
+    SetObjectActive(transitionCanvas, true);
+    if (eng::Image* fade = transitionImage.Get()) {
+        fade->color = enabledColour;
+        fade->GetSceneObject().SetActive(true);
+    }
+    SetObjectActive(loader, true);
 }
 
 // --- wipe, caption and fade ---------------------------------------------------------------------

@@ -5,7 +5,9 @@
 // off and inTransition refuses every other navigation. It also offers the plain full-screen
 // fade that the results flow uses.
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/manager_contracts.hpp"
@@ -19,10 +21,19 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "persistence/data_source.hpp"
+#include "persistence/serialization_result.hpp"
+#include "persistence/vindle_player_data.hpp"
 
 namespace vindle {
 
 class MenuPopUp;
+
+/// Where the player record is loaded from and saved to: a data source and its parameters.
+struct PlayerRecordSource {
+    std::shared_ptr<tallow::DataSource<VindlePlayerData>> source;
+    std::shared_ptr<tallow::DataSourceParameters<VindlePlayerData>> parameters;
+};
 
 struct Menu {
     MenuState menuState = MenuState::Home;
@@ -92,9 +103,36 @@ public:
     eng::Ref<MenuPopUp> remasterPopUp;
     /// Describes the next wipe; none wipes from the centre in black.
     eng::Ref<TransitionButton> currentTransitionButton;
-    /// Who the local copy is saved for.
+    /// Who the local copy is saved for: the player whose record is loaded, kept while the
+    /// platform reports nobody.
     std::string currentPlayerId = "EDITOR_USER";
     bool inTransition = false;
+    /// The loading indicator of the start-up and of a change of player.
+    eng::Ref<eng::SceneObject> loader;
+    /// From the start of InitialLogin until its last step.
+    bool isInitialLogin = false;
+    /// InitialLogin has ended: before, the start-up is still to load whoever plays.
+    bool startUpEnded = false;
+    /// Run where the engine's editor stands (the level editor, a run without the platform):
+    /// the editor's player and the key-value source instead of the platform's player and
+    /// cloud saves.
+    bool inEditor = true;
+
+    static constexpr std::string_view kEditorUserId = "EDITOR_USER";
+    static constexpr std::string_view kSplashSceneName = "Splash";
+
+    /// The start-up, begun by the splash: the player, both records, the managers that hang on
+    /// saved data, the pool, then Home with input on.
+    eng::Routine InitialLogin();
+    /// What the start-up and a change of player share after the merge.
+    eng::Routine Initialise();
+    /// Begins unloading the scene and waits until it is gone.
+    eng::Routine UnloadSceneRoutine(std::string sceneName);
+    /// The player record's source inside the editor: the key-value store.
+    static PlayerRecordSource GetEditorDataSource(const std::string& slotId);
+    /// A failed player-record load at start-up stops it: raises the result's code.
+    [[noreturn]] static void LoadErrorHandler(
+        const tallow::SerializationResult<VindlePlayerData>& serializationResult);
 
     /// The first menu of that state, or none.
     Menu* FindMenu(MenuState menuState);
@@ -120,6 +158,14 @@ public:
 
     void ShowRemasterPopUp();
     void CloseRemasterPopUp();
+
+    /// Puts play away: the pause menu, the camera back to the menus, the level cleared, the
+    /// player and the booster bar reset.
+    void LeavePlay();
+    /// Input off behind the full transition screen, with the loader on it.
+    void ShowLoading();
+    /// The platform's access button, outside the editor.
+    void ShowAccessButton(bool show);
 
     /// The state change behind the wipe; entering Game ends with the level-start sequence
     /// running on the level manager. A level that cannot be built does not leave the game

@@ -33,6 +33,13 @@ void PlayTapFeedback(HapticIntensity intensity) {
         haptics->Play(intensity);
 }
 
+void PlayClipFeedback(const eng::AudioClipRef& clip) {
+    if (AudioManager* audio = AudioManager::Instance(); audio && audio->gameSource && clip)
+        audio->gameSource->PlayOneShot(clip);
+    if (HapticManager* haptics = HapticManager::Instance())
+        haptics->Play(HapticIntensity::Medium);
+}
+
 // --- container ----------------------------------------------------------------------------------
 
 eng::Routine MenuContainer::OpenContainer() {

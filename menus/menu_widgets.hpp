@@ -25,6 +25,8 @@ void SetHubInteraction(bool on);
 
 /// A random tap clip on the game source and a haptic: the feedback of every menu button.
 void PlayTapFeedback(HapticIntensity intensity);
+/// One clip on the game source, when there is one, and a medium haptic: a switch's sound.
+void PlayClipFeedback(const eng::AudioClipRef& clip);
 
 class MenuContainer final : public eng::Component {
 public:

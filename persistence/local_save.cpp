@@ -96,6 +96,12 @@ std::shared_ptr<VindlePlayerData> LocalSave::ReadCopy(const std::string& key) {
     return nullptr;
 }
 
+void LocalSave::PrepareDefaultData(const std::string& playerId, const std::string& slotId) {
+    if (!FileExists(playerId, slotId))
+        CreateFile(playerId, slotId);
+    SetDefaultData(playerId, slotId);
+}
+
 void LocalSave::SetDefaultData(const std::string& playerId, const std::string& slotId) {
     const std::string key = Key(playerId, slotId);
     std::shared_ptr<VindlePlayerData> record = ReadCopy(key);

@@ -32,6 +32,9 @@ public:
     /// Reads the key into a new record (no hooks run), which GetDefaultData then answers. A key
     /// that is missing, holds null or does not parse is made again from a new record.
     void SetDefaultData(const std::string& playerId, const std::string& slotId);
+    /// CreateFile when the key is missing, then SetDefaultData: what the start-up and a change
+    /// of player do before the player model is set up.
+    void PrepareDefaultData(const std::string& playerId, const std::string& slotId);
     /// The same record on every call (a new player's record when none was read yet): the
     /// player model's default provider.
     std::shared_ptr<VindlePlayerData> GetDefaultData();

@@ -11,10 +11,19 @@ void VindleSettingsModel::Initialize(const std::string& playerId) {
         eng::Log::Error("VindleSettingsModel.Initialize: no settings model is registered");
         return;
     }
+    SetUp(*model, playerId);
+}
+
+void VindleSettingsModel::InitializeFor(const std::string& playerId) {
+    SetUp(*this, playerId);
+}
+
+void VindleSettingsModel::SetUp(tallow::PlayerModel<VindleSettingsData>& model,
+                                const std::string& playerId) {
     auto parameters = std::make_shared<tallow::FileSourceParameters<VindleSettingsData>>(
         playerId, &VindleSettingsModel::GetDefaultData);
-    model->Initialize(playerId, std::move(parameters),
-                      std::make_shared<tallow::FileSource<VindleSettingsData>>());
+    model.Initialize(playerId, std::move(parameters),
+                     std::make_shared<tallow::FileSource<VindleSettingsData>>());
 }
 
 std::shared_ptr<VindleSettingsData> VindleSettingsModel::GetDefaultData() {

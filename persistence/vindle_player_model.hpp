@@ -19,8 +19,13 @@ public:
     /// Sets the registered settings model up with the player's settings file
     /// (<player>_<player>_SAVE.json); logs an error when no settings model is registered.
     static void Initialize(const std::string& playerId);
+    /// The same for this model, registered or not (a scene being built).
+    void InitializeFor(const std::string& playerId);
     /// A new settings record stamped now: notifications on, everything else off.
     static std::shared_ptr<VindleSettingsData> GetDefaultData();
+
+private:
+    static void SetUp(tallow::PlayerModel<VindleSettingsData>& model, const std::string& playerId);
 };
 
 }  // namespace vindle

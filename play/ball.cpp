@@ -5,7 +5,6 @@
 #include "core/contact_contracts.hpp"
 #include "core/core_game_controller.hpp"
 #include "core/manager_contracts.hpp"
-#include "core/pause.hpp"
 #include "core/yielders.hpp"
 #include "engine/core/random.hpp"
 #include "engine/routine/waits.hpp"
@@ -93,8 +92,8 @@ void Ball::OnEnable() {
 
 void Ball::Update() {
     const ILevelFlow* level = Contract<ILevelFlow>::Get();
-    const Pause* pause = Pause::Instance();
-    if (!level || !level->LevelLoaded() || (pause && pause->isPaused))
+    const IPause* pause = Contract<IPause>::Get();
+    if (!level || !level->LevelLoaded() || (pause && pause->IsPaused()))
         return;
 
     blinkTimer += eng::Time::DeltaTime();

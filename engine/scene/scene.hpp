@@ -32,6 +32,7 @@ public:
 
 private:
     friend struct detail::EngineState;
+    friend class SceneManager;
 
     Scene(std::string name, int buildIndex, bool persistent)
         : name_(std::move(name)), buildIndex_(buildIndex), persistent_(persistent) {}

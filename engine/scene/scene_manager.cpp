@@ -47,6 +47,14 @@ Scene& SceneManager::GetActiveScene() {
     return *state.activeScene;
 }
 
+bool SceneManager::SetActiveScene(Scene& scene) {
+    detail::EngineState& state = detail::State();
+    if (!scene.loaded_ || scene.unloading_ || scene.persistent_)
+        return false;
+    state.activeScene = &scene;
+    return true;
+}
+
 Scene* SceneManager::GetSceneByName(std::string_view name) {
     for (auto& s : detail::State().scenes)
         if (s->IsLoaded() && !s->IsPersistent() && s->Name() == name)

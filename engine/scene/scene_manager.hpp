@@ -58,6 +58,9 @@ public:
     static AsyncOperation UnloadSceneAsync(std::string_view name);
 
     static Scene& GetActiveScene();
+    /// Objects made outside a scene's build go to `scene` from now on. False, changing nothing,
+    /// for a scene that is not loaded, is unloading or is the persistent one.
+    static bool SetActiveScene(Scene& scene);
     /// First loaded scene of that name, or nullptr.
     static Scene* GetSceneByName(std::string_view name);
     /// Where DontDestroyOnLoad objects live; it is never unloaded.

@@ -36,9 +36,7 @@ TEST_F(DesktopGameTest, TheNextLevelFollowsThePacksAndComesBackToTheStart) {
 }
 
 TEST_F(DesktopGameTest, AWinStartsTheNextLevelAfterTheResultsHaveShown) {
-    app::HeadlessSettings settings;
-    settings.level = LevelChoice{0, 0, {}};
-    app::HeadlessRun run(settings);
+    app::HeadlessRun run(AtLevel("Level_1", ""));
     eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(run.Scene());
     LevelManager& levels = *run.Scene().levelManager;
     for (int i = 0; i < 60; ++i)
@@ -69,7 +67,7 @@ TEST_F(DesktopGameTest, AWinStartsTheNextLevelAfterTheResultsHaveShown) {
 
 // A window that changes width moves the middle the game splits its halves at.
 TEST_F(DesktopGameTest, AWiderWindowMovesTheGamesSplit) {
-    app::HeadlessRun run(app::HeadlessSettings{});
+    app::HeadlessRun run(AtLevel("Level_1", ""));
     auto* touch = dynamic_cast<TouchInputSource*>(&run.Scene().input->CurrentInputSource());
     ASSERT_NE(touch, nullptr);
     EXPECT_FLOAT_EQ(touch->screenThreshold, 540) << "half the virtual screen at wake";

@@ -7,11 +7,13 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/headless_runner.hpp"
@@ -21,9 +23,46 @@
 #include "engine/platform/prefs.hpp"
 #include "levels/chunk_manifest.hpp"
 #include "levels/level_manager.hpp"
+#include "menus/menu_manager.hpp"
 #include "tests/core/hub_fixture.hpp"
 
 namespace vindle::test {
+
+/// A run from the splash, as the game starts, that asks no time server.
+inline app::HeadlessSettings FromSplash(int frames = 3600) {
+    app::HeadlessSettings settings;
+    settings.maxFrames = frames;
+    settings.timeServer.host.clear();
+    return settings;
+}
+
+/// Steps a run that started from the splash until the start-up has put Home up with input
+/// on; false when that takes more than `limit` frames and, since the platform and the clock
+/// answer from threads of their own, more than a few seconds.
+inline bool UntilStartedUp(app::HeadlessRun& run, int limit = 900) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int i = 0;; ++i) {
+        const MenuManager* menus = MenuManager::Instance();
+        if (menus && menus->startUpEnded && menus->eventSystem &&
+            menus->eventSystem->ActiveSelf() && !menus->transitionCanvas->ActiveSelf() &&
+            menus->loader && !menus->loader->ActiveSelf())
+            return true;
+        if (i >= limit) {
+            if (std::chrono::steady_clock::now() > giveUp)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        run.Step();
+    }
+    const MenuManager* menus = MenuManager::Instance();
+    ADD_FAILURE() << "not started up at frame " << run.Frame() << ": "
+                  << (!menus                                  ? "no menus"
+                      : !menus->startUpEnded                  ? "the start-up runs"
+                      : !menus->eventSystem->ActiveSelf()     ? "input off"
+                      : menus->transitionCanvas->ActiveSelf() ? "the transition shows"
+                                                              : "the loader shows");
+    return false;
+}
 
 class HeadlessTest : public ::testing::Test {
 protected:

@@ -258,6 +258,7 @@ struct ReadyWatch : eng::Component {
 /// Presses Home's play button in a run that opened on Home; the name of the level that became
 /// ready, or "" when none did within `limit` frames.
 std::string PressPlay(app::HeadlessRun& run, int limit = 600) {
+    EXPECT_TRUE(UntilStartedUp(run));
     MenuManager& menus = *MenuManager::Instance();
     EXPECT_EQ(menus.currentMenuState, MenuState::Home);
     eng::Transform& hub = menus.hub.canvasGroup->GetTransform();
@@ -277,8 +278,7 @@ std::string PressPlay(app::HeadlessRun& run, int limit = 600) {
 }
 
 TEST_F(HeadlessRunnerTest, WithoutALevelTheRunOpensOnHomeAndPlayStartsTheCurrentLevel) {
-    app::HeadlessSettings settings;
-    settings.maxFrames = 5;
+    const app::HeadlessSettings settings = FromSplash();
     {
         app::HeadlessRun run(settings);
         EXPECT_EQ(PressPlay(run), "Level_1");

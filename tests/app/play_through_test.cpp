@@ -148,12 +148,11 @@ TEST_F(PlayThroughTest, HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingThePro
     ResetHubStatics();
     LevelManager::ResetLevelPackList();
 
-    app::HeadlessSettings settings;
-    settings.maxFrames = 100000;
+    const app::HeadlessSettings settings = FromSplash(100000);
     int starsAfterLevel2 = 0;
     {
         app::HeadlessRun run(settings);
-        Steps(run, 2);
+        ASSERT_TRUE(UntilStartedUp(run));
         ASSERT_EQ(Menus().currentMenuState, MenuState::Home);
         EXPECT_EQ(HubController::Instance()->levelParams->Shown(), "LEVEL 2");
 
@@ -193,7 +192,7 @@ TEST_F(PlayThroughTest, HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingThePro
     LevelManager::ResetLevelPackList();
     {
         app::HeadlessRun run(settings);
-        Steps(run, 2);
+        ASSERT_TRUE(UntilStartedUp(run));
         EXPECT_EQ(Record().stars, starsAfterLevel2);
         EXPECT_EQ(HubController::Instance()->levelParams->Shown(), "LEVEL 3");
         LevelSelection& selection = *LevelSelection::Instance();

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "core/core_game_controller.hpp"
-#include "core/pause.hpp"
 #include "core/vindle_consts.hpp"
 #include "engine/scene/world.hpp"
 #include "items/cannon.hpp"
+#include "menus/pause.hpp"
 #include "tests/items/items_fixture.hpp"
 
 namespace vindle::test {

@@ -10,11 +10,11 @@
 #include <cmath>
 #include <vector>
 
-#include "core/pause.hpp"
 #include "engine/input/screen.hpp"
 #include "engine/physics/physics_2d.hpp"
 #include "engine/scene/world.hpp"
 #include "items/slingshot.hpp"
+#include "menus/pause.hpp"
 #include "tests/items/items_fixture.hpp"
 
 namespace vindle::test {

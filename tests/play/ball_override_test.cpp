@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/core_game_controller.hpp"
-#include "core/pause.hpp"
 #include "engine/scene/world.hpp"
+#include "menus/pause.hpp"
 #include "tests/play/play_scene_fixture.hpp"
 
 namespace vindle::test {

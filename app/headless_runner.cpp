@@ -425,8 +425,8 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
                 services_->platform->CurrentPlayerId().value_or(settings.playerId);
     }
     sceneSettings.inEditor = !services_ || !services_->platform;
-    // Without a level the run starts as the game does: splash, start-up, Home.
-    const bool startUp = !settings.level && !settings.endless;
+    // The game's own start: splash, start-up, Home.
+    const bool startUp = settings.fromSplash && !settings.level && !settings.endless;
     if (startUp) {
         scene_ = std::make_unique<GameScene>();
         StartFromSplash(sceneSettings, [this](const GameScene& scene) {
@@ -599,6 +599,7 @@ int RunHeadless(const Options& options) {
     if (options.frames)
         settings.maxFrames = *options.frames;
     settings.launchSdk = true;
+    settings.fromSplash = true;
     settings.noPlatform = options.noPlatform;
     settings.screenshotFrame = options.screenshotFrame;
     settings.screenshot = options.screenshot;

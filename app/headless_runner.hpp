@@ -61,8 +61,10 @@ std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script,
                                               bool interfacePresses = true);
 
 struct HeadlessSettings {
-    /// Unset (and not endless): the game's own start, from the splash to Home.
+    /// Unset (and not endless): Home, or with `fromSplash` the game's own start.
     std::optional<LevelChoice> level;
+    /// Without a level: splash, start-up, Home, as the game starts (its headless mode does).
+    bool fromSplash = false;
     /// The touch script's text.
     std::string script;
     int maxFrames = kHeadlessDefaultFrames;

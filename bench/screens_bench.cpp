@@ -31,11 +31,6 @@ namespace {
 using namespace vindle;
 using vindle::test::AllocationCounter;
 
-bool StartedUp() {
-    const MenuManager* menus = MenuManager::Instance();
-    return menus && menus->startUpEnded;
-}
-
 struct Scene {
     std::filesystem::path folder;
     std::unique_ptr<app::HeadlessRun> run;
@@ -50,13 +45,9 @@ struct Scene {
         app::HeadlessSettings settings;
         settings.maxFrames = 100'000'000;
         settings.recordEvents = false;
-        settings.timeServer.host.clear();
         run = std::make_unique<app::HeadlessRun>(settings);
         // The draw list is made as the window makes it, without drawing it.
         eng::Engine::Current()->AddSystem<eng::RenderSystem>();
-        // The game's own start, splash first, then a settled Home.
-        for (int i = 0; i < 100'000 && !StartedUp(); ++i)
-            run->Step();
         for (int i = 0; i < 120; ++i)
             run->Step();
     }

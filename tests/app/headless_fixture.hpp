@@ -32,6 +32,7 @@ namespace vindle::test {
 inline app::HeadlessSettings FromSplash(int frames = 3600) {
     app::HeadlessSettings settings;
     settings.maxFrames = frames;
+    settings.fromSplash = true;
     settings.timeServer.host.clear();
     return settings;
 }

@@ -2,7 +2,6 @@
 
 #include "app/headless_runner.hpp"
 #include "app/next_level_on_win.hpp"
-#include "app/start_up.hpp"
 #include "app/window_runner.hpp"
 #include "engine/input/screen.hpp"
 #include "engine/routine/scope_guard.hpp"
@@ -23,12 +22,6 @@ GameScene StartDesktopGame(const GameSceneSettings& settings,
     else if (level)
         StartLevel(scene, *level);
     return scene;
-}
-
-void StartDesktopGameFromSplash(const GameSceneSettings& settings) {
-    StartFromSplash(settings, [](const GameScene& scene) {
-        eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(scene);
-    });
 }
 
 std::unique_ptr<TouchScript> ReadWindowScript(std::string_view script, bool interfacePresses) {

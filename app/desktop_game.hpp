@@ -19,10 +19,6 @@ namespace vindle::app {
 GameScene StartDesktopGame(const GameSceneSettings& settings,
                            const std::optional<LevelChoice>& level, bool endless = false);
 
-/// The game's own start on the current engine: the splash, which loads the Game scene and hands
-/// over to the start-up; a won level moves on to the next.
-void StartDesktopGameFromSplash(const GameSceneSettings& settings);
-
 /// A touch script (the headless runner's format) for the window: read against the virtual
 /// screen, as a headless run reads it, for DesktopInputSource to scale to the window (presses
 /// of interface elements too). Throws std::invalid_argument naming the line.

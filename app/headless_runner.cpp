@@ -450,7 +450,8 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
     recorder_->keepEvents = settings.recordEvents;
     if (settings.endless)
         StartEndlessRun(*scene_);
-    else
+    // Without a level the run opens on Home.
+    else if (settings.level)
         StartLevel(*scene_, *settings.level);
 }
 
@@ -599,7 +600,6 @@ int RunHeadless(const Options& options) {
     if (options.frames)
         settings.maxFrames = *options.frames;
     settings.launchSdk = true;
-    settings.fromSplash = true;
     settings.noPlatform = options.noPlatform;
     settings.screenshotFrame = options.screenshotFrame;
     settings.screenshot = options.screenshot;

@@ -64,11 +64,7 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
         settings.playerId = sdk.platform->CurrentPlayerId().value_or(settings.playerId);
     settings.inEditor = !sdk.platform;
     try {
-        // Without a level the game starts as a player meets it: splash, start-up, Home.
-        if (!options.level && !options.endless)
-            vindle::app::StartDesktopGameFromSplash(settings);
-        else
-            vindle::app::StartDesktopGame(settings, options.level, options.endless);
+        vindle::app::StartDesktopGame(settings, options.level, options.endless);
     } catch (const std::exception& e) {
         std::cerr << "vindle: " << e.what() << "\n";
         return 1;

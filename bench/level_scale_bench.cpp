@@ -1,8 +1,9 @@
 // Levels of 100 to 10,000 holes in the real Game scene, headless: building one through the level
-// flow with a warm pool, clearing it, and a frame of play on it (the ball resting on the board,
-// control given: fixed steps, updates, routines, late updates). Cost should follow the work: the
-// summary prints each one per object and its ratio to the anchor size (100 objects for building
-// and clearing, 300 for the frame), so anything growing faster than the level shows as a ratio
+// flow with a warm pool, clearing it, destroying its objects while it still lists them (as a
+// scene unload does), and a frame of play on it (the ball resting on the board, control given:
+// fixed steps, updates, routines, late updates). Cost should follow the work: the summary prints
+// each one per object and its ratio to the anchor size (100 objects for building, clearing and
+// tearing down, 300 for the frame), so anything growing faster than the level shows as a ratio
 // above 1.
 //
 // The levels are written into a scratch copy of the resources, as the first level pack.
@@ -16,12 +17,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/headless_runner.hpp"
 #include "core/core_game_controller.hpp"
 #include "core/level_data.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/world.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
 #include "levels/level_object_pool.hpp"
@@ -127,6 +131,12 @@ void ClearLevel(vindle::LevelManager& levels) {
 [[gnu::noinline]] void MeasuredClear(vindle::LevelManager& levels) {
     ClearLevel(levels);
 }
+// Destroys the objects while their level still lists them, as unloading the scene or closing
+// the game does: each leaves the level from its destroy hook.
+[[gnu::noinline]] void MeasuredTeardown(const std::vector<eng::SceneObject*>& objects) {
+    for (eng::SceneObject* object : objects)
+        eng::DestroyImmediate(*object);
+}
 
 // Nanoseconds per iteration, by benchmark and size.
 std::map<std::string, std::map<int, double>> g_ns;
@@ -170,6 +180,26 @@ void BM_ClearLevel(benchmark::State& state) {
     Rebuild(state, false);
 }
 
+void BM_TeardownLevel(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    auto run = StartRun(objects);
+    vindle::LevelManager& levels = *vindle::LevelManager::Instance();
+    levels.StopAllRoutines();
+    std::vector<eng::SceneObject*> listed;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ClearLevel(levels);
+        levels.GenerateCurrentLevel(0);
+        listed.clear();
+        for (const eng::Ref<vindle::LevelObjectBase>& object :
+             levels.CurrentLevel()->LevelObjects())
+            listed.push_back(&object->GetSceneObject());
+        state.ResumeTiming();
+        MeasuredTeardown(listed);
+    }
+    state.counters["objects"] = objects;
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int objects : kSizes)
         b->Arg(objects);
@@ -177,6 +207,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_FrameOfPlay)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClearLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeardownLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 class Reporter : public benchmark::ConsoleReporter {
 public:
@@ -221,6 +252,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     PrintPerObject("building", "BM_BuildLevel", 100);
     PrintPerObject("clearing", "BM_ClearLevel", 100);
+    PrintPerObject("tearing down", "BM_TeardownLevel", 100);
     PrintPerObject("a frame of play", "BM_FrameOfPlay", 300);
     if (g_ns.contains("BM_FrameOfPlay") && g_ns.at("BM_FrameOfPlay").contains(10000))
         std::printf("a frame of play at 10,000 objects: %.1f us (the budget is 167 us)\n",

@@ -1,5 +1,6 @@
 #include "levels/level.hpp"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -69,6 +70,7 @@ Level::Level(LevelRoot& levelRoot, std::shared_ptr<LevelObjectPool> pool, LevelT
             LevelLoader::UpdateParametersFromLevelObject(*behavior, parameters);
             behavior->Initialize(levelObject, parameters);
         }
+        DropRemoved();
         levelObjects_.emplace_back(levelObject);
         data.levelObjects.push_back(std::move(captured));
     }
@@ -97,6 +99,7 @@ void Level::CreateLevel(bool isFastLevel) {
             if (!levelObject)
                 continue;
             // Listed at once, so that a failure further on still gives it back.
+            DropRemoved();
             levelObjects_.emplace_back(levelObject);
             // A record without a placement is never moved, offset or not.
             if (record.transformData)
@@ -168,6 +171,7 @@ void Level::PostLevelGeneration() {
     levelTarget_.Reset();
     highestLevelObject_.reset();
     maxYPosition_ = 0;
+    DropRemoved();
     const bool builtAsChunk = data_ && data_->isChunk && spawnAsChunk_;
     if (builtAsChunk) {
         data_->type = LevelType::MultiScreen;
@@ -188,6 +192,7 @@ void Level::PostLevelGeneration() {
 void Level::FindHighestObject() {
     const eng::Transform* best = nullptr;
     float bestHeight = 0;
+    DropRemoved();
     for (const auto& ref : levelObjects_) {
         LevelObjectBase* levelObject = ref.Get();
         if (!levelObject)
@@ -219,6 +224,7 @@ void Level::FindHighestObject() {
 
 void Level::ClearLevel() {
     // Moved out first: objects leave the list while they are returned or destroyed.
+    DropRemoved();
     std::vector<eng::Ref<LevelObjectBase>> objects = std::move(levelObjects_);
     levelObjects_.clear();
     if (LevelRoot* root = root_.Get())
@@ -245,21 +251,41 @@ bool Level::Owns(const LevelObjectBase& levelObject) const {
 }
 
 void Level::AddLevelObject(LevelObjectBase& levelObject) {
+    DropRemoved();
     levelObjects_.emplace_back(&levelObject);
     levelObject.SetOwningLevel(this);
 }
 
 void Level::RemoveLevelObject(const LevelObjectBase& levelObject) {
     // Compared by handle: during its destroy hook the object already reads as gone.
-    const eng::ObjectHandle handle = levelObject.Handle();
-    std::erase_if(levelObjects_, [handle](const eng::Ref<LevelObjectBase>& object) {
-        return object.Handle() == handle;
-    });
+    removed_.push_back(levelObject.Handle());
+    // Objects this level owns but does not list (a quick build's) must not pile up unread.
+    if (removed_.size() > 2 * levelObjects_.size() + 16)
+        DropRemovedNow();
+}
+
+void Level::DropRemovedNow() const {
+    if (removed_.size() == 1) {
+        const eng::ObjectHandle handle = removed_.front();
+        std::erase_if(levelObjects_, [handle](const eng::Ref<LevelObjectBase>& object) {
+            return object.Handle() == handle;
+        });
+    } else {
+        const auto before = [](eng::ObjectHandle a, eng::ObjectHandle b) {
+            return std::pair(a.slot, a.generation) < std::pair(b.slot, b.generation);
+        };
+        std::ranges::sort(removed_, before);
+        std::erase_if(levelObjects_, [&](const eng::Ref<LevelObjectBase>& object) {
+            return std::ranges::binary_search(removed_, object.Handle(), before);
+        });
+    }
+    removed_.clear();
 }
 
 LevelObjectBase* Level::GetObjectAtPosition(eng::Vec3 position) const {
     if (!data_)
         return nullptr;
+    DropRemoved();
     for (const auto& ref : levelObjects_) {
         LevelObjectBase* levelObject = ref.Get();
         if (!levelObject)
@@ -277,6 +303,7 @@ LevelObjectBase* Level::GetObjectAtPosition(eng::Vec3 position) const {
 
 void Level::UpdateLevelObjects() {
     levelObjects_.clear();
+    removed_.clear();
     if (LevelRoot* root = root_.Get()) {
         std::vector<LevelObjectBase*> found;
         root->GetSceneObject().GetComponentsInChildren(found);

@@ -57,7 +57,10 @@ public:
     Level& operator=(const Level&) = delete;
 
     /// In build order. Entries read as gone once their object is destroyed.
-    const std::vector<eng::Ref<LevelObjectBase>>& LevelObjects() const { return levelObjects_; }
+    const std::vector<eng::Ref<LevelObjectBase>>& LevelObjects() const {
+        DropRemoved();
+        return levelObjects_;
+    }
     /// The record the level was built from; none for an empty level.
     const IReadOnlyLevelData* Data() const { return data_ ? &*data_ : nullptr; }
     Level* FastLevel() const;
@@ -107,8 +110,17 @@ private:
     void PostLevelGeneration();
     void FindHighestObject();
     bool Owns(const LevelObjectBase& levelObject) const;
+    void DropRemoved() const {
+        if (!removed_.empty())
+            DropRemovedNow();
+    }
+    void DropRemovedNow() const;
 
-    std::vector<eng::Ref<LevelObjectBase>> levelObjects_;
+    // Removals are only noted and taken out of the list together on its next read: a level
+    // torn down while it still lists its objects would otherwise erase from the list once
+    // per object.
+    mutable std::vector<eng::Ref<LevelObjectBase>> levelObjects_;
+    mutable std::vector<eng::ObjectHandle> removed_;
     std::optional<LevelData> data_;
     std::weak_ptr<Level* const> fastLevel_;
     eng::Ref<LevelRoot> root_;

@@ -131,8 +131,8 @@ eng::IoStatus LevelLoader::SaveLevel(Level& level, std::string_view name, GameMo
     LevelData& data = level.data_ ? *level.data_ : level.data_.emplace();
     try {
         std::vector<LevelObjectData> records;
-        records.reserve(level.levelObjects_.size());
-        for (const auto& ref : level.levelObjects_) {
+        records.reserve(level.LevelObjects().size());
+        for (const auto& ref : level.LevelObjects()) {
             if (LevelObjectBase* levelObject = ref.Get())
                 records.push_back(CreateDataFromObject(*levelObject));
         }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/physics/circle_collider_2d.hpp"
@@ -149,6 +151,72 @@ TEST_F(LevelObjectTest, DestroyedObjectLeavesItsLevel) {
     Engine().Frame(1.0f / 60);
     ASSERT_EQ(level.LevelObjects().size(), 1u);
     EXPECT_EQ(level.LevelObjects()[0], eng::Ref<vindle::LevelObjectBase>(&other));
+}
+
+// Several objects gone in one frame leave the list together: what stays keeps its order.
+TEST_F(LevelObjectTest, DestroyedObjectsLeaveTheListInOrder) {
+    struct Case {
+        const char* name;
+        std::vector<int> destroyed;
+    };
+    const Case cases[] = {
+        {"one in the middle", {2}},  {"both ends", {5, 0}},
+        {"every other", {1, 3, 5}},  {"all but one in the middle", {0, 1, 2, 4, 5}},
+        {"all", {3, 0, 5, 1, 4, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Level level;
+        std::vector<Sample*> objects;
+        for (int i = 0; i < 6; ++i) {
+            objects.push_back(&eng::CreateObject("Object").AddComponent<Sample>());
+            level.AddLevelObject(*objects.back());
+        }
+        for (int i : c.destroyed)
+            eng::Destroy(objects[static_cast<std::size_t>(i)]->GetSceneObject());
+        Engine().Frame(1.0f / 60);
+        std::vector<eng::Ref<vindle::LevelObjectBase>> left;
+        for (int i = 0; i < 6; ++i)
+            if (std::ranges::find(c.destroyed, i) == c.destroyed.end())
+                left.emplace_back(objects[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(level.LevelObjects(), left);
+    }
+}
+
+// A teardown destroys the level's objects while it still lists them; the list read between
+// removals, after them and after a later addition shows exactly what is left, and an object
+// another level has taken since stays listed here, reading as gone.
+TEST_F(LevelObjectTest, TeardownLeavesOnlyWhatItDidNotDestroy) {
+    using ObjectRef = eng::Ref<vindle::LevelObjectBase>;
+    Level level;
+    Level taker;
+    eng::SceneObject& root = eng::CreateObject("Root");
+    std::vector<Sample*> under;
+    for (int i = 0; i < 4; ++i) {
+        under.push_back(&eng::CreateObject("Under", &root.GetTransform()).AddComponent<Sample>());
+        level.AddLevelObject(*under.back());
+    }
+    auto& outside = eng::CreateObject("Outside").AddComponent<Sample>();
+    auto& taken = eng::CreateObject("Taken").AddComponent<Sample>();
+    level.AddLevelObject(sample);
+    level.AddLevelObject(outside);
+    level.AddLevelObject(taken);
+    taker.AddLevelObject(taken);
+
+    eng::DestroyImmediate(*under[1]);
+    EXPECT_EQ(level.LevelObjects(),
+              (std::vector<ObjectRef>{under[0], under[2], under[3], &sample, &outside, &taken}));
+    eng::DestroyImmediate(taken);
+    eng::DestroyImmediate(root);
+    eng::DestroyImmediate(sample);
+    auto& later = eng::CreateObject("Later").AddComponent<Sample>();
+    level.AddLevelObject(later);
+    const std::vector<ObjectRef>& listed = level.LevelObjects();
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0], ObjectRef(&outside));
+    EXPECT_EQ(listed[1].Get(), nullptr);
+    EXPECT_EQ(listed[2], ObjectRef(&later));
+    EXPECT_TRUE(taker.LevelObjects().empty());
 }
 
 TEST_F(LevelObjectTest, ObjectOutlivingItsLevelHasNoOwner) {

@@ -141,7 +141,9 @@ protected:
     }
 };
 
-TEST_F(PlayThroughTest, HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingTheProgress) {
+// Off until it stops depending on what earlier runs left in its data folder: it fails when run
+// on its own after a full run, and under the sanitizer build in CI.
+TEST_F(PlayThroughTest, DISABLED_HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingTheProgress) {
     // The first level is won already, so level 2 is open.
     ASSERT_EQ(app::RunHeadlessLevel(AtLevel("Level_1", WinScript("Level_1"))).report.at("outcome"),
               "complete");

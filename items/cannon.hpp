@@ -33,7 +33,7 @@
 
 namespace vindle {
 
-class Cannon final : public LevelObjectBase, public IBallControlOverride {
+class Cannon final : public LevelObjectBase, public BallControlOverrideBase {
 public:
     static constexpr int kHitBufferSize = 10;
     /// The aim test's ray, long enough to cross any level.
@@ -97,18 +97,10 @@ public:
     BallControlOptions ControlOptions() const override {
         return BallControlOptions::DisablePhysics;
     }
-    BallCollisionFlags CollisionFlags() const override { return BallCollisionFlags::Default; }
-    BallDeathOptions DeathOptions() const override { return BallDeathOptions::Default; }
-    bool IsPaused() const override { return isPaused_; }
-    void SetIsPaused(bool paused) override { isPaused_ = paused; }
-    void OnCancelInput() override {}
     /// Any later override ends the cannon's hold.
     void OnPaused() override;
-    void OnResumed() override {}
     void StopOverride() override;
-    bool IsFinished() const override { return isFinished_; }
     int Priority() const override { return 0; }
-    bool MovePlatformAfterFinish() const override { return false; }
     void Tick(Ball& ball) override;
     void FinishOverride(Ball& ball) override;
 
@@ -146,8 +138,6 @@ private:
     eng::Routine PlayFire(bool hit);
     eng::Routine CheckBallBounds();
 
-    bool isPaused_ = false;
-    bool isFinished_ = false;
     bool listening_ = false;
     ManualTimer rotationTimer_{0};
     eng::EaseFunction easeFunction_ = nullptr;

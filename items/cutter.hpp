@@ -22,7 +22,7 @@
 namespace vindle {
 
 class Cutter final : public LevelObjectBase,
-                     public IBallControlOverride,
+                     public BallControlOverrideBase,
                      public ICustomParameterWriter,
                      public IPlatformInteractable {
 public:
@@ -51,19 +51,7 @@ public:
         return BallControlOptions::DisableCollectible | BallControlOptions::DisablePhysics |
                BallControlOptions::DisableCollisions;
     }
-    BallCollisionFlags CollisionFlags() const override { return BallCollisionFlags::Default; }
-    BallDeathOptions DeathOptions() const override { return BallDeathOptions::Default; }
-    bool IsPaused() const override { return isPaused_; }
-    void SetIsPaused(bool paused) override { isPaused_ = paused; }
-    void OnCancelInput() override {}
-    void OnPaused() override {}
-    void OnResumed() override {}
-    void StopOverride() override {}
-    bool IsFinished() const override { return isFinished_; }
     int Priority() const override { return 0; }
-    bool MovePlatformAfterFinish() const override { return false; }
-    void Tick(Ball& /*ball*/) override {}
-    void FinishOverride(Ball& /*ball*/) override {}
 
     /// Lifts the ball towards `target` over `duration`, each frame from where it is.
     static eng::Routine MoveBallUpCoroutine(Ball& ball, eng::Vec3 target, float duration);
@@ -77,8 +65,6 @@ private:
     eng::Routine CutterCoroutine(Platform& platform, Ball& ball);
     eng::Routine ExitCutter(Platform& platform);
 
-    bool isPaused_ = false;
-    bool isFinished_ = false;
     eng::RoutineHandle entry_;
     eng::RoutineHandle exit_;
 };

@@ -40,7 +40,7 @@ public:
     eng::Ref<eng::SpriteRenderer> column;
 };
 
-class Fan final : public PairedLevelObject, public IBallControlOverride {
+class Fan final : public PairedLevelObject, public BallControlOverrideBase {
 public:
     static constexpr float kPropellerSpeed = 800;  // degrees a second
 
@@ -84,27 +84,16 @@ public:
     BallCollisionFlags CollisionFlags() const override {
         return BallCollisionFlags::CanDieToObstacles;
     }
-    BallDeathOptions DeathOptions() const override { return BallDeathOptions::Default; }
-    bool IsPaused() const override { return isPaused_; }
-    void SetIsPaused(bool paused) override { isPaused_ = paused; }
-    void OnCancelInput() override {}
     /// Another override took the ball: the carry is over.
     void OnPaused() override;
-    void OnResumed() override {}
-    void StopOverride() override {}
-    bool IsFinished() const override { return isFinished_; }
     int Priority() const override { return 2; }
-    bool MovePlatformAfterFinish() const override { return false; }
     void Tick(Ball& ball) override;
-    void FinishOverride(Ball& /*ball*/) override {}
 
 protected:
     void Start() override;
     void Update() override;
 
 private:
-    bool isPaused_ = false;
-    bool isFinished_ = false;
     std::shared_ptr<CameraTarget> boardTarget_ = std::make_shared<CameraTarget>();
 };
 

@@ -32,7 +32,7 @@ namespace vindle {
 
 class Level;
 
-class JetPackController final : public eng::Component, public IBallControlOverride {
+class JetPackController final : public eng::Component, public BallControlOverrideBase {
 public:
     /// Where the carried jet pack sits on the ball.
     static constexpr eng::Vec3 kVisualOffset{0, 0, 0.625f};
@@ -87,13 +87,9 @@ public:
         return BallCollisionFlags::CanDieToObstacles;
     }
     BallDeathOptions DeathOptions() const override { return BallDeathOptions::Explosion; }
-    bool IsPaused() const override { return isPaused_; }
-    void SetIsPaused(bool paused) override { isPaused_ = paused; }
-    void OnCancelInput() override {}
     void OnPaused() override;
     void OnResumed() override;
     void StopOverride() override;
-    bool IsFinished() const override { return isFinished_; }
     int Priority() const override { return 3; }
     bool MovePlatformAfterFinish() const override { return true; }
     void Tick(Ball& ball) override;
@@ -114,8 +110,6 @@ private:
     bool IsAtEdge() const;
     eng::Routine InputDelay();
 
-    bool isPaused_ = false;
-    bool isFinished_ = false;
     bool listening_ = false;
     eng::RoutineHandle inputDelay_;
     eng::Subscription ballDestroyed_;

@@ -48,7 +48,7 @@ protected:
     void Awake() override;
 };
 
-class Portal final : public PairedLevelObject, public IBallControlOverride {
+class Portal final : public PairedLevelObject, public BallControlOverrideBase {
 public:
     /// The board waits this far below the entry the ball comes out of.
     static constexpr float kBoardBelowEntry = 2.5f;
@@ -74,19 +74,9 @@ public:
         return BallControlOptions::DisableCollectible | BallControlOptions::DisablePhysics |
                BallControlOptions::DisableCollisions;
     }
-    BallCollisionFlags CollisionFlags() const override { return BallCollisionFlags::Default; }
-    BallDeathOptions DeathOptions() const override { return BallDeathOptions::Default; }
-    bool IsPaused() const override { return isPaused_; }
-    void SetIsPaused(bool paused) override { isPaused_ = paused; }
-    void OnCancelInput() override {}
-    void OnPaused() override {}
-    void OnResumed() override {}
     void StopOverride() override;
-    bool IsFinished() const override { return isFinished_; }
     int Priority() const override { return 3; }
     bool MovePlatformAfterFinish() const override { return movePlatformAfterFinish_; }
-    void Tick(Ball& /*ball*/) override {}
-    void FinishOverride(Ball& /*ball*/) override {}
 
     static constexpr auto kMembers =
         eng::Members(eng::Member("PortalTime", &Portal::portalTime).Default(0.0f));
@@ -100,8 +90,6 @@ protected:
 private:
     eng::Routine PortalSequence(Ball& ball, PortalEntry& target, PortalEntry& current);
 
-    bool isPaused_ = false;
-    bool isFinished_ = false;
     bool movePlatformAfterFinish_ = true;
 };
 

@@ -101,7 +101,9 @@ public:
     void OnBallExit(Ball& /*ball*/) override {}
 };
 
-class Slingshot final : public LevelObjectBase, public IBallControlOverride, public IDragListener {
+class Slingshot final : public LevelObjectBase,
+                        public BallControlOverrideBase,
+                        public IDragListener {
 public:
     static constexpr float INITIAL_STEP_TIME = 0.23f;
     /// The held ball's depth.
@@ -159,18 +161,10 @@ public:
     BallCollisionFlags CollisionFlags() const override {
         return BallCollisionFlags::CanDieToObstacles;
     }
-    BallDeathOptions DeathOptions() const override { return BallDeathOptions::Default; }
-    bool IsPaused() const override { return isPaused_; }
-    void SetIsPaused(bool paused) override { isPaused_ = paused; }
     void OnCancelInput() override;
-    void OnPaused() override {}
-    void OnResumed() override {}
     void StopOverride() override;
-    bool IsFinished() const override { return isFinished_; }
     int Priority() const override { return 1; }
-    bool MovePlatformAfterFinish() const override { return false; }
     void Tick(Ball& ball) override;
-    void FinishOverride(Ball& /*ball*/) override {}
 
     static constexpr auto kMembers =
         eng::Members(eng::Member("IsTutorial", &Slingshot::isTutorial).Default(false));
@@ -187,8 +181,6 @@ private:
     void LeaveDrags();
     eng::Routine CheckBallBounds();
 
-    bool isPaused_ = false;
-    bool isFinished_ = false;
     eng::Tween ballMove_;
     eng::Tween boardMove_;
     eng::Tween boardTurn_;

@@ -89,6 +89,28 @@ public:
     virtual void FinishOverride(Ball& ball) = 0;
 };
 
+/// The parts most overrides share: the pause and finish flags, no reaction to pause or input,
+/// the default flags, nothing to tick or finish. Each override names its options and priority.
+class BallControlOverrideBase : public IBallControlOverride {
+public:
+    BallCollisionFlags CollisionFlags() const override { return BallCollisionFlags::Default; }
+    BallDeathOptions DeathOptions() const override { return BallDeathOptions::Default; }
+    bool IsPaused() const override { return isPaused_; }
+    void SetIsPaused(bool paused) override { isPaused_ = paused; }
+    void OnCancelInput() override {}
+    void OnPaused() override {}
+    void OnResumed() override {}
+    void StopOverride() override {}
+    bool IsFinished() const override { return isFinished_; }
+    bool MovePlatformAfterFinish() const override { return false; }
+    void Tick(Ball& /*ball*/) override {}
+    void FinishOverride(Ball& /*ball*/) override {}
+
+protected:
+    bool isPaused_ = false;
+    bool isFinished_ = false;
+};
+
 namespace BallControlExtensions {
 
 inline void PauseBallControl(IBallControlOverride& ballControlOverride) {

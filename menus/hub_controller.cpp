@@ -105,8 +105,7 @@ eng::Routine HubController::HubScrollSequence() {
     const MenuState left = hubGroups[static_cast<std::size_t>(oldIndex)].menuState;
     if ((left == MenuState::Settings && next != MenuState::Home) ||
         (left == MenuState::Home && next != MenuState::Settings))
-        if (showAccessButton)
-            showAccessButton(false);
+        menus->ShowAccessButton(false);
 
     menus->inTransition = true;
     SetHubInteraction(false);
@@ -169,10 +168,9 @@ eng::Routine HubController::HubScrollSequence() {
     else
         co_await Yielders::Get(kLeaveSeconds);
 
-    if ((to.menuState == MenuState::Home || to.menuState == MenuState::Settings) &&
-        showAccessButton)
-        showAccessButton(true);
     menus = MenuManager::Instance();
+    if (menus && (to.menuState == MenuState::Home || to.menuState == MenuState::Settings))
+        menus->ShowAccessButton(true);
     if (menus && &from != &to) {
         // A page a later tab brought back stays.
         if (menus->currentMenuState != from.menuState)

@@ -6,7 +6,6 @@
 // pop-up and badge once per pack count, and switches the settings page between its settings
 // and languages halves.
 
-#include <functional>
 #include <vector>
 
 #include "core/localization.hpp"
@@ -72,9 +71,6 @@ public:
 
     eng::Ref<eng::SceneObject> newLevelBadge;
     eng::Ref<eng::RectTransform> newLevelPackPopup;
-
-    /// Shows or hides the games service's access button; unset: there is none.
-    std::function<void(bool)> showAccessButton;
 
     // The tab buttons.
     void OnHomeHubButton();

@@ -1,6 +1,6 @@
 // The pause in a level being played in the real scene: the pause button and Escape, the 3-2-1
-// countdown in real time while game time stands still, quitting to Home, and focus lost and
-// regained.
+// countdown in real time while game time stands still, quitting to Home or restarting, and
+// focus lost and regained.
 
 #include <gtest/gtest.h>
 
@@ -98,21 +98,36 @@ TEST_F(HeadlessPauseTest, PausingStopsPlayAndResumingCountsDownInRealTime) {
     EXPECT_EQ(events, (std::vector<std::string>{"paused", "resumed"}));
 }
 
-TEST_F(HeadlessPauseTest, QuittingFromThePauseMenuGoesHome) {
-    auto run = Playing();
-    PauseButton().Press();
-    Steps(*run, 10);
-    PauseMenuButton("QuitButton").Press();
-    EXPECT_EQ(eng::Time::TimeScale(), 1);
-    EXPECT_FALSE(Pause::Instance()->isPaused);
-    MenuManager& menus = *MenuManager::Instance();
-    for (int i = 0; i < 300 && menus.inTransition; ++i)
-        run->Step();
-    EXPECT_FALSE(menus.inTransition);
-    EXPECT_EQ(menus.currentMenuState, MenuState::Home);
-    EXPECT_FALSE(menus.pauseCanvas->ActiveSelf());
-    EXPECT_FALSE(LevelManager::Instance()->LevelReady());
-    EXPECT_EQ(events, (std::vector<std::string>{"paused", "quit"}));
+TEST_F(HeadlessPauseTest, QuittingFromThePauseMenuGoesHomeAndRestartingPlaysTheLevelAgain) {
+    struct Case {
+        const char* button;
+        MenuState endsIn;
+        bool levelReady;
+    };
+    const Case cases[] = {{"QuitButton", MenuState::Home, false},
+                          {"RestartButton", MenuState::Game, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        events.clear();
+        auto run = Playing();
+        PauseButton().Press();
+        Steps(*run, 10);
+        PauseMenuButton(c.button).Press();
+        EXPECT_EQ(eng::Time::TimeScale(), 1);
+        EXPECT_FALSE(Pause::Instance()->isPaused);
+        MenuManager& menus = *MenuManager::Instance();
+        for (int i = 0; i < 300 && menus.inTransition; ++i)
+            run->Step();
+        EXPECT_FALSE(menus.inTransition);
+        EXPECT_EQ(menus.currentMenuState, c.endsIn);
+        EXPECT_FALSE(menus.pauseCanvas->ActiveSelf());
+        for (int i = 0; i < 600 && c.levelReady && !LevelManager::Instance()->LevelReady(); ++i)
+            run->Step();
+        EXPECT_EQ(LevelManager::Instance()->LevelReady(), c.levelReady);
+        EXPECT_EQ(events, (std::vector<std::string>{"paused", "quit"}));
+        EXPECT_FALSE(Pause::Instance()->isPaused);
+        EXPECT_EQ(eng::Time::TimeScale(), 1);
+    }
 }
 
 TEST_F(HeadlessPauseTest, EscapeIsThePauseButtonOnThePlayScreenOnly) {

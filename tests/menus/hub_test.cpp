@@ -22,11 +22,13 @@
 #include "menus/level_selection.hpp"
 #include "menus/menu_canvases.hpp"
 #include "menus/menu_manager.hpp"
+#include "menus/velmora_manager.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/player_data_base.hpp"
 #include "persistence/player_prefs_source.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "tests/core/hub_fixture.hpp"
+#include "tests/menus/access_recorder.hpp"
 #include "tests/persistence/record_fixture.hpp"
 
 namespace vindle::test {
@@ -173,6 +175,55 @@ TEST_F(HubTest_, ThePageShownAlreadyIgnoresItsTab) {
     EXPECT_FALSE(menus->inTransition);
     EXPECT_EQ(menus->currentMenuState, MenuState::Home);
     EXPECT_FLOAT_EQ(PageX(Group(MenuState::Home)), 0);
+}
+
+TEST_F(HubTest_, ThePlatformsAccessButtonShowsOnHomeAndSettingsOnly) {
+    InstalledAccessRecorder platform;
+    auto& velmora = eng::CreateObject("VelmoraManager").AddComponent<VelmoraManager>();
+    menus->inEditor = false;
+    Start();
+    // As the start-up leaves it.
+    velmora.ShowVelmoraUI(true);
+    platform.root->Take();
+
+    struct Step {
+        MenuState to;
+        std::vector<std::string> calls;
+    };
+    const Step steps[] = {
+        {MenuState::Settings, {}},
+        {MenuState::Home, {}},
+        {MenuState::BallSelection, {"hide"}},
+        {MenuState::Leaderboard, {}},
+        {MenuState::Settings, {"show"}},
+        {MenuState::LevelSelection, {"hide"}},
+        {MenuState::Home, {"show"}},
+        {MenuState::LevelSelection, {"hide"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(static_cast<int>(s.to));
+        PressTab(s.to);
+        ASSERT_EQ(menus->currentMenuState, s.to);
+        ASSERT_GE(UntilSettled(), 0);
+        EXPECT_EQ(platform.root->Take(), s.calls);
+        // The tab buttons see the hub unlocked from the next frame.
+        Frames(1);
+    }
+    // Home by the wipe brings it back too.
+    menus->StartRoutine(menus->MenuStateTransition(MenuState::Home), "MenuStateTransition");
+    ASSERT_GE(UntilSettled(), 0);
+    EXPECT_EQ(platform.root->Take(), std::vector<std::string>{"show"});
+
+    // The editor has no platform button to show.
+    menus->inEditor = true;
+    for (MenuState to : {MenuState::BallSelection, MenuState::Home}) {
+        PressTab(to);
+        ASSERT_EQ(menus->currentMenuState, to);
+        ASSERT_GE(UntilSettled(), 0);
+        Frames(1);
+    }
+    EXPECT_TRUE(platform.root->Take().empty());
+    EXPECT_EQ(velmora.velmoraUIState, VelmoraManager::VelmoraUIState::Showing);
 }
 
 TEST_F(HubTest_, ThePlayButtonShowsTheNextLevelAndAtMostThePacksCount) {
@@ -356,6 +407,28 @@ TEST_F(HubTest_, ASavedPackBeyondTheGamesPacksShowsTheLastOne) {
     EXPECT_GE(hub->levelIndex, 1);
     // Nothing rewrites the stored pack until the player chooses.
     EXPECT_EQ(record().levelPack, 5);
+}
+
+TEST_F(HubTest_, ARefreshForAnotherPlayersRecordShowsTheirPack) {
+    Start();
+    ASSERT_EQ(selection->currentLevelPack, 0);
+    // The next player's record, as a reload initialises it.
+    record().levelPack = 1;
+    record().levelsFinishedForPack = std::vector<int>{5, 2};
+    selection->InitialiseLevelSelection();
+    EXPECT_EQ(selection->currentLevelPack, 1);
+    EXPECT_EQ(selection->scrollRect->content.Get(),
+              selection->allLevelPackButtons[1].contentArea.Get());
+    for (int pack : {0, 1})
+        EXPECT_NEAR(selection->allLevelPackButtons[static_cast<std::size_t>(pack)]
+                        .contentArea->GetTransform()
+                        .LocalPosition()
+                        .x,
+                    (pack - 1) * LevelSelection::kPackSpacing, 0.5f)
+            << pack;
+    EXPECT_EQ(selection->levelPackButton->levelParams->Shown(), "PACK 2");
+    EXPECT_FALSE(Button(1, 2).isLocked);
+    EXPECT_TRUE(Button(1, 3).isLocked);
 }
 
 TEST_F(HubTest_, GoingHomeFromALevelPageLaysTheHubOutOnHome) {

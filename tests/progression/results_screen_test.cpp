@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "core/core_game_controller.hpp"
@@ -244,17 +245,27 @@ TEST_F(ResultsScreenTest, EveryEleventhArcadeResultsScreenAsksForAReview) {
 
 TEST_F(ResultsScreenTest, TheDailyRunShowsItsScoresAndThePosition) {
     CoreGameController::SetGameMode(GameMode::Endless, false);
+    using Lookup = std::function<void(eng::TaskCompletionSource<int>)>;
+    const auto answering = [](int position) -> Lookup {
+        return [position](eng::TaskCompletionSource<int> s) { s.TrySetResult(position); };
+    };
     struct Case {
-        int position;
+        const char* what;
+        Lookup lookup;
         const char* shown;
         bool noConnection;
     };
-    const Case cases[] = {{3, "<size=150>#</size>3", false}, {12, "#12", false}, {0, "", true}};
+    const Case cases[] = {
+        {"third", answering(3), "<size=150>#</size>3", false},
+        {"twelfth", answering(12), "#12", false},
+        {"no position", answering(0), "", true},
+        {"no leaderboard to ask", nullptr, "", true},
+        // The lookup gave up without an answer.
+        {"lookup dropped", [](eng::TaskCompletionSource<int>) {}, "", true},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.position);
-        completion->playerPositionSource = [p = c.position](eng::TaskCompletionSource<int> s) {
-            s.TrySetResult(p);
-        };
+        SCOPED_TRACE(c.what);
+        completion->playerPositionSource = c.lookup;
         completion->OnLevelComplete();
         PlayPresentation();
         // No run was played: the score is 0, shown with two digits.

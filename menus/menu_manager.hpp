@@ -109,6 +109,10 @@ public:
     bool inTransition = false;
     /// The loading indicator of the start-up and of a change of player.
     eng::Ref<eng::SceneObject> loader;
+    /// On the loader: the spinning part, and what shows instead when the player record could
+    /// not be loaded at start (with its retry button).
+    eng::Ref<eng::SceneObject> loaderIndicator;
+    eng::Ref<eng::SceneObject> loadFailed;
     /// From the start of InitialLogin until its last step.
     bool isInitialLogin = false;
     /// InitialLogin has ended: before, the start-up is still to load whoever plays.
@@ -164,6 +168,8 @@ public:
     void LeavePlay();
     /// Input off behind the full transition screen, with the loader on it.
     void ShowLoading();
+    /// The retry button of a start-up whose player record could not be loaded.
+    void OnRetryLoadButton();
     /// The platform's access button, outside the editor.
     void ShowAccessButton(bool show);
 
@@ -192,6 +198,10 @@ private:
     void SetCaptionScale(float scale);
     bool CaptionShown() const;
     eng::Routine Fade(eng::Color from, eng::Color to);
+    /// Says the player record could not be loaded and waits for the retry button.
+    eng::Routine WaitForRetry();
+
+    bool retryAsked_ = false;
 };
 
 }  // namespace vindle

@@ -2,6 +2,7 @@
 // initialisation it shares with a change of player.
 
 #include <stdexcept>
+#include <string>
 
 #include "core/daily_run_manager.hpp"
 #include "core/vindle_consts.hpp"
@@ -14,6 +15,7 @@
 #include "menus/hub_controller.hpp"
 #include "menus/level_selection.hpp"
 #include "menus/menu_manager.hpp"
+#include "menus/menu_widgets.hpp"
 #include "menus/settings.hpp"
 #include "menus/velmora_manager.hpp"
 #include "persistence/local_save.hpp"
@@ -107,7 +109,21 @@ eng::Routine MenuManager::InitialLogin() {
         });
     Step("settings loaded");
 
-    co_await playerModel->LoadData(&MenuManager::LoadErrorHandler);
+    // Played over, a record that could not be loaded would replace the saved one at the next
+    // save; so nothing goes on without it, but the player is told and may try again.
+    for (;;) {
+        std::string failure;
+        try {
+            co_await playerModel->LoadData(&MenuManager::LoadErrorHandler);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        if (failure.empty())
+            break;
+        eng::Log::Error("Start-up: the player record could not be loaded: {}", failure);
+        co_await WaitForRetry();
+        playerModel->Initialize(userId, pair.parameters, pair.source);
+    }
     Step("player record loaded");
 
     local->MergeLocalSave(userId, "");
@@ -143,6 +159,25 @@ eng::Routine MenuManager::InitialLogin() {
     // A change of player seen meanwhile is loaded now, not written over.
     if (velmora && !inEditor)
         velmora->OnInitialLoginEnded(userId);
+}
+
+eng::Routine MenuManager::WaitForRetry() {
+    retryAsked_ = false;
+    SetActive(loaderIndicator, false);
+    SetActive(loadFailed, true);
+    SetEventSystemActive(true);
+    while (!retryAsked_)
+        co_await eng::NextFrame{};
+    SetEventSystemActive(false);
+    SetActive(loadFailed, false);
+    SetActive(loaderIndicator, true);
+}
+
+void MenuManager::OnRetryLoadButton() {
+    if (!loadFailed || !loadFailed->ActiveInHierarchy() || retryAsked_)
+        return;
+    PlayTapFeedback(HapticIntensity::Medium);
+    retryAsked_ = true;
 }
 
 eng::Routine MenuManager::Initialise() {

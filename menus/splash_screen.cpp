@@ -98,6 +98,11 @@ SplashScreen& CreateSplash() {
 void BuildLoader(MenuManager& menus) {
     eng::SceneObject& loader = MenuTemplates::Make(MenuTemplates::kLoader, menus.GetTransform());
     menus.loader = &loader;
+    menus.loaderIndicator = &MenuTemplates::At(loader, "Indicator");
+    menus.loadFailed = &MenuTemplates::At(loader, "Failed");
+    MenuManager* target = &menus;
+    MenuTemplates::ButtonAt(loader, "Failed/Panel/RetryButton")
+        .onClick.AddListener([target] { target->OnRetryLoadButton(); }, target);
     loader.SetActive(false);
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "core/core_game_controller.hpp"
 #include "core/localization.hpp"
@@ -22,6 +23,8 @@
 #include "menus/level_selection.hpp"
 #include "menus/menu_canvases.hpp"
 #include "menus/menu_manager.hpp"
+#include "menus/pause_settings_canvases.hpp"
+#include "menus/settings.hpp"
 #include "menus/velmora_manager.hpp"
 #include "persistence/local_save.hpp"
 #include "persistence/player_data_base.hpp"
@@ -450,6 +453,47 @@ TEST_F(HubTest_, GoingHomeFromALevelPageLaysTheHubOutOnHome) {
 
 namespace vindle::test {
 namespace {
+
+/// Anywhere below `root`, inactive parts included.
+bool HasDescendant(const eng::Transform& root, std::string_view name) {
+    for (int i = 0; i < root.ChildCount(); ++i) {
+        const eng::Transform& child = *root.GetChild(i);
+        if (child.GetSceneObject().Name() == name || HasDescendant(child, name))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(HubTest_, TheSettingsPagesSwitchesWorkAndOnlyADeveloperBuildHasTheDeveloperOnes) {
+    Start();
+    auto& settings = eng::CreateObject("Settings").AddComponent<Settings>();
+    BuildSettingsPage(settings, *menus);
+    PressTab(MenuState::Settings);
+    ASSERT_GE(UntilSettled(), 0);
+    hub->OnEnableSettingsButton(true);
+    Frames(1);
+    struct Row {
+        eng::Ref<SettingsButton>& button;
+        bool& on;
+    };
+    const Row rows[] = {{settings.soundButton, settings.soundOn},
+                        {settings.musicButton, settings.musicOn},
+                        {settings.hapticButton, settings.hapticOn},
+                        {settings.notificationsButton, settings.notificationsOn}};
+    for (const Row& r : rows) {
+        ASSERT_TRUE(r.button);
+        const bool before = r.on;
+        r.button->button->Press();
+        EXPECT_NE(r.on, before);
+        const eng::Vec2 knob = r.on ? settings.onPosition : settings.offPosition;
+        EXPECT_FLOAT_EQ(r.button->buttonSwitch->GetTransform().LocalPosition().x, knob.x);
+        EXPECT_EQ(r.button->buttonImage->color, r.on ? settings.onColour : settings.offColour);
+    }
+    // Not hidden in a release build: not there at all.
+    const eng::Transform& hubCanvas = menus->hub.canvasGroup->GetTransform();
+    EXPECT_EQ(HasDescendant(hubCanvas, "DebugUnlockButton"), VINDLE_DEVELOPER_TOOLS != 0);
+    EXPECT_EQ(HasDescendant(hubCanvas, "DebugNotificationsButton"), VINDLE_DEVELOPER_TOOLS != 0);
+}
 
 TEST_F(HubTest_, AWipesCaptionShowsItsTermsTextAndAMadeUpCaptionAsWritten) {
     Start();

@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/localization.hpp"
 #include "core/transition_button.hpp"
@@ -79,6 +80,9 @@ void BuildTabs(MenuManager& menus, eng::SceneObject& hub, HubController& control
         group.iconImage = &Need<eng::Image>(tab, "Icon");
         group.highlight = &At(tab, "Highlight");
         group.canvasTransform = page.GetComponent<eng::RectTransform>();
+        std::vector<UIShimmer*> shimmers;
+        page.GetComponentsInChildren(shimmers, true);
+        group.buttonShimmerEffects.assign(shimmers.begin(), shimmers.end());
         if (p.state == MenuState::BallSelection) {
             group.secondaryTransform = At(page, "Secondary").GetComponent<eng::RectTransform>();
             group.secondaryStartPoint = secondary;
@@ -183,6 +187,7 @@ void BuildLevelPage(MenuManager& menus, eng::SceneObject& hub, LevelSelection& s
     selection.tutorialText = &At(content, "TutorialText");
     eng::SceneObject& play = At(content, "Buttons/PlayButton");
     selection.playButtonTransform = play.GetComponent<eng::RectTransform>();
+    selection.playShimmmer = play.GetComponent<UIShimmer>();
     selection.menuBall = &MenuTemplates::AddMenuBall(At(container, "MenuBall"));
     selection.menuBallCurve =
         MenuTemplates::CurveOr(eng::Templates::Data(MenuTemplates::kLevelComplete), "MenuBallCurve",

@@ -178,6 +178,18 @@ eng::Routine HubController::HubScrollSequence() {
         if (eng::RectTransform* layer = from.secondaryTransform.Get())
             layer->GetSceneObject().SetActive(false);
     }
+    if (!to.buttonShimmerEffects.empty())
+        StartRoutine(PlayShimmerEffects(to.buttonShimmerEffects), "PlayShimmerEffects");
+}
+
+eng::Routine HubController::PlayShimmerEffects(std::vector<eng::Ref<UIShimmer>> effects) {
+    for (const eng::Ref<UIShimmer>& effect : effects) {
+        // A page left meanwhile has nothing to show.
+        if (UIShimmer* shimmer = effect.Get();
+            shimmer && shimmer->GetSceneObject().ActiveInHierarchy())
+            shimmer->StartShimmer(0);
+        co_await Yielders::Get(kShimmerGapSeconds);
+    }
 }
 
 void HubController::LayOut(MenuState page) {

@@ -18,6 +18,7 @@
 #include "engine/ui/graphic.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "fx/ui_highlights.hpp"
 
 namespace vindle {
 
@@ -33,6 +34,8 @@ struct HubGroup {
     eng::Ref<eng::RectTransform> secondaryTransform;
     /// The second layer's x off screen.
     float secondaryStartPoint = 0;
+    /// The page's buttons that shimmer, in turn, once it has arrived.
+    std::vector<eng::Ref<UIShimmer>> buttonShimmerEffects;
 };
 
 class HubController final : public Singleton<HubController> {
@@ -42,6 +45,7 @@ public:
     static constexpr float kLeaveSeconds = 0.3f;
     static constexpr float kPopUpHiddenX = 1500;
     static constexpr float kPopUpClosedX = -1500;
+    static constexpr float kShimmerGapSeconds = 0.25f;
 
     std::vector<HubGroup> hubGroups;
     /// The page shown (an index into hubGroups).
@@ -91,6 +95,8 @@ public:
 
     /// The page slide after a tab changed the menu state.
     eng::Routine HubScrollSequence();
+    /// Each shimmer in turn, a quarter second apart.
+    eng::Routine PlayShimmerEffects(std::vector<eng::Ref<UIShimmer>> effects);
 
     /// The group of a state, or none.
     HubGroup* GroupOf(MenuState state);

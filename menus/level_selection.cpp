@@ -346,6 +346,8 @@ eng::Routine LevelSelection::LevelSelectedSequence(int levelIndex, std::string l
     if (eng::SceneObject* hint = noBoosterText.Get())
         hint->SetActive(!tutorial);
 
+    if (UIShimmer* shimmer = playShimmmer.Get())
+        shimmer->StartShimmer(kPlayShimmerDelay);
     if (eng::Image* image = overlay.Get())
         eng::DOColor(*image, overlayEnabled, 0.15f);
     if (eng::RectTransform* play = playButtonTransform.Get())

@@ -21,6 +21,7 @@
 #include "engine/ui/scroll_rect.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/text.hpp"
+#include "fx/ui_highlights.hpp"
 
 namespace vindle {
 
@@ -86,6 +87,7 @@ class LevelSelection final : public Singleton<LevelSelection> {
 public:
     static constexpr float kPackSpacing = 1000;
     static constexpr float kBounce = 80;
+    static constexpr float kPlayShimmerDelay = 0.625f;
 
     struct LevelPackScrollViewContent {
         std::vector<eng::Ref<LevelButton>> buttons;
@@ -120,6 +122,8 @@ public:
     eng::Ref<eng::SceneObject> noBoosterText;
     eng::Ref<eng::SceneObject> tutorialText;
     eng::Ref<eng::RectTransform> playButtonTransform;
+    /// The play button's shimmer as the overlay opens.
+    eng::Ref<UIShimmer> playShimmmer;
     eng::Ref<MenuBall> menuBall;
     /// The ball's bump, the same as the results screen's.
     eng::AnimationCurve menuBallCurve = eng::AnimationCurve::EaseInOut(0, 0, 1, 1);

@@ -17,6 +17,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 #include "engine/ui/text.hpp"
+#include "fx/ui_highlights.hpp"
 #include "menus/hub_canvas.hpp"
 #include "menus/menu_manager.hpp"
 #include "menus/menu_widgets.hpp"
@@ -76,6 +77,21 @@ TransitionButton& AddTransition(eng::SceneObject& object, const Json& data) {
     if (eng::MemberOr(data, "FromButton", true))
         transition.buttonTransform = &object.GetTransform();
     return transition;
+}
+
+constexpr float kShineWidth = 90;
+
+/// A band of light across `element`, hidden until its shimmer sweeps it; the element clips it.
+void AddShimmer(eng::SceneObject& element, eng::Vec2 size) {
+    element.AddComponent<eng::Mask>();
+    eng::SceneObject& shine = eng::CreateUiObject("Shine", &element.GetTransform());
+    auto& rect = *shine.GetComponent<eng::RectTransform>();
+    rect.SetSizeDelta({kShineWidth, size.y * 2});
+    auto& image = shine.AddComponent<eng::Image>();
+    image.color = {1, 1, 1, 0.45f};
+    image.raycastTarget = false;
+    shine.SetActive(false);
+    element.AddComponent<UIShimmer>().thisTransform = &shine.GetTransform();
 }
 
 }  // namespace
@@ -177,6 +193,9 @@ eng::SceneObject& BuildElement(const Json& data, eng::Transform* parent) {
     if (auto it = data.find("Children"); it != data.end())
         for (const Json& child : *it)
             BuildElement(child, &object.GetTransform());
+    // Last, so the light passes over the element's text and children too.
+    if (eng::MemberOr(data, "Shimmer", false))
+        AddShimmer(object, size);
     if (!eng::MemberOr(data, "Active", true))
         object.SetActive(false);
     return object;

@@ -42,7 +42,8 @@ eng::SceneObject& At(eng::SceneObject& root, std::string_view path);
 /// "Anchor"), "Pivot", "Position", "Size", "Colour" with "Shape" ("Rect", "RoundedRect"
 /// with "Corner", "Circle", "Ring", "Polygon" with "Sides"; none: no image) and "Fill"
 /// ("Horizontal", "Vertical"), "Term" (a localisation term) or "Text" (as written) with
-/// "FontSize" and "TextColour", "Button", "Children", "Active" (false: built inactive).
+/// "FontSize" and "TextColour", "Button", "Children", "Shimmer" (true: a highlight that
+/// sweeps across the element when asked, clipped to it), "Active" (false: built inactive).
 eng::SceneObject& BuildElement(const eng::Json& data, eng::Transform* parent);
 
 /// The menus' ball on an element with an "Eyes" child (the open eyes, which also look about)

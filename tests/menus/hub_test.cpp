@@ -412,6 +412,46 @@ TEST_F(HubTest_, ASavedPackBeyondTheGamesPacksShowsTheLastOne) {
     EXPECT_EQ(record().levelPack, 5);
 }
 
+TEST_F(HubTest_, ArrivingHomeShimmersItsButtonsInTurnAndTheOverlayItsPlayButton) {
+    Start();
+    eng::SceneObject& home = Group(MenuState::Home).canvasTransform->GetSceneObject();
+    eng::SceneObject* shines[] = {&MenuTemplates::At(home, "PlayButton/Shine"),
+                                  &MenuTemplates::At(home, "DailyRunButton/Shine")};
+    PressTab(MenuState::LevelSelection);
+    ASSERT_GE(UntilSettled(), 0);
+    Frames(1);
+    PressTab(MenuState::Home);
+    int shownAt[2] = {-1, -1};
+    int settledAt = -1;
+    for (int frame = 0; frame < 120; ++frame) {
+        Frames(1);
+        if (settledAt < 0 && !menus->inTransition)
+            settledAt = frame;
+        for (int i = 0; i < 2; ++i)
+            if (shownAt[i] < 0 && shines[i]->ActiveSelf())
+                shownAt[i] = frame;
+    }
+    ASSERT_GE(settledAt, 0);
+    EXPECT_GE(shownAt[0], settledAt - 1) << "once the page has arrived";
+    EXPECT_NEAR(shownAt[1] - shownAt[0], HubController::kShimmerGapSeconds * 60, 2);
+    for (eng::SceneObject* shine : shines)
+        EXPECT_FALSE(shine->ActiveSelf()) << "each sweeps once and hides";
+
+    PressTab(MenuState::LevelSelection);
+    ASSERT_GE(UntilSettled(), 0);
+    Frames(1);
+    EXPECT_FALSE(shines[0]->ActiveSelf() || shines[1]->ActiveSelf()) << "Home's stay still";
+    eng::SceneObject& play = selection->playButtonTransform->GetSceneObject();
+    eng::SceneObject& playShine = MenuTemplates::At(play, "Shine");
+    Button(0, 0).levelButton->Press();
+    int frames = 0;
+    while (!playShine.ActiveSelf() && frames < 120) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_NEAR(frames, LevelSelection::kPlayShimmerDelay * 60, 2);
+}
+
 TEST_F(HubTest_, ARefreshForAnotherPlayersRecordShowsTheirPack) {
     Start();
     ASSERT_EQ(selection->currentLevelPack, 0);

@@ -169,5 +169,31 @@ TEST_F(HeadlessPauseTest, LosingFocusInPlayStopsTimeAndRegainingItCountsDown) {
     EXPECT_FALSE(Pause::Instance()->isPaused);
 }
 
+TEST_F(HeadlessPauseTest, FocusChangesNothingInATransitionOrOverThePauseMenu) {
+    auto run = Playing();
+    eng::Engine& engine = *eng::Engine::Current();
+    MenuManager& menus = *MenuManager::Instance();
+    Pause& pause = *Pause::Instance();
+
+    menus.inTransition = true;
+    engine.SetApplicationFocus(false);
+    engine.SetApplicationFocus(true);
+    EXPECT_EQ(eng::Time::TimeScale(), 1);
+    EXPECT_FALSE(pause.isPaused);
+    EXPECT_FALSE(CountdownShown());
+    menus.inTransition = false;
+
+    // Paused by hand, the menu stays up through a lost and regained focus.
+    PauseButton().Press();
+    engine.SetApplicationFocus(false);
+    engine.SetApplicationFocus(true);
+    Steps(*run, 5);
+    EXPECT_TRUE(pause.isPaused);
+    EXPECT_TRUE(menus.pauseCanvas->ActiveSelf());
+    EXPECT_FALSE(CountdownShown());
+    EXPECT_EQ(eng::Time::TimeScale(), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"paused"}));
+}
+
 }  // namespace
 }  // namespace vindle::test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "app/headless_runner.hpp"
 #include "core/core_game_controller.hpp"
+#include "engine/scene/time.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/selectable.hpp"
 #include "levels/level.hpp"
@@ -94,6 +97,22 @@ protected:
         }
         return done();
     }
+    /// Steps until game time is a whole number of physics steps. The physics keeps a step of
+    /// its own, not one a frame, so where between two steps a level becomes ready changes the
+    /// ball's path under the same touches; and the start-up before it ends after a number of
+    /// frames that varies from run to run (the clock answers from a worker thread). Pressed from
+    /// here, play starts the level at the same step phase in every run, one its win script wins
+    /// from.
+    static void UntilStepsLineUp(app::HeadlessRun& run) {
+        const double step = eng::Time::FixedDeltaTime();
+        for (int i = 0; i < 600; ++i) {
+            const double into = std::fmod(static_cast<double>(eng::Time::TimeSinceStart()), step);
+            if (std::min(into, step - into) < 1e-4)
+                return;
+            run.Step();
+        }
+        ADD_FAILURE() << "the frames never line up with the physics steps";
+    }
     static eng::Button& ButtonOf(const eng::Ref<eng::RectTransform>& rect) {
         return *rect->GetSceneObject().GetComponent<eng::Button>();
     }
@@ -135,15 +154,14 @@ protected:
             return Menus().FindMenu(MenuState::SelectedLevel)->canvasGroup->interactable;
         }));
         Steps(run, 2);
+        UntilStepsLineUp(run);
         ButtonOf(selection.playButtonTransform).Press();
         EXPECT_TRUE(Until(run, [&] { return !watch.ready.empty(); }));
         return watch;
     }
 };
 
-// Off until it stops depending on what earlier runs left in its data folder: it fails when run
-// on its own after a full run, and under the sanitizer build in CI.
-TEST_F(PlayThroughTest, DISABLED_HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingTheProgress) {
+TEST_F(PlayThroughTest, HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingTheProgress) {
     // The first level is won already, so level 2 is open.
     ASSERT_EQ(app::RunHeadlessLevel(AtLevel("Level_1", WinScript("Level_1"))).report.at("outcome"),
               "complete");

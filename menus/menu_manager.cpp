@@ -451,7 +451,9 @@ eng::Routine MenuManager::CircleWipeIn() {
         SetComponentObjectActive(levelParams, true);
         const LevelManager* levels = LevelManager::Instance();
         if (levelParams && levels)
-            levelParams->SetText("Level " + std::to_string(levels->currentLevelIndex + 1));
+            levelParams->SetText(Localization::ApplyParameters(
+                Localization::Lookup("Transition_Level"),
+                {{"VALUE", std::to_string(levels->currentLevelIndex + 1)}}));
     }
 
     if (transitionWipe) {

@@ -1,9 +1,12 @@
-// A start whose player record cannot be loaded: nothing goes on over it (its next save would
-// replace the saved record), the player is told so and can try again, and a load that then
-// works ends on Home as any start does.
+// Starts whose saved records cannot be loaded. The player record: nothing goes on over it (its
+// next save would replace the saved record), the player is told so and can try again, and a
+// load that then works ends on Home as any start does. The settings: said, and the defaults
+// play.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/core/log.hpp"
@@ -11,6 +14,7 @@
 #include "engine/ui/selectable.hpp"
 #include "menus/menu_canvases.hpp"
 #include "menus/menu_manager.hpp"
+#include "menus/settings.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "tests/app/headless_fixture.hpp"
 
@@ -69,6 +73,18 @@ TEST_F(HeadlessStartUpRetryTest, ARecordThatCannotBeLoadedIsSaidAndTriedAgainOnR
         EXPECT_EQ(VindlePlayerModel::Instance()->PlayerId(), "EDITOR_USER");
         EXPECT_TRUE(eng::Prefs::HasKey(kEditorsRecord));
     }
+}
+
+TEST_F(HeadlessStartUpRetryTest, SettingsThatCannotBeLoadedAreSaidAndTheDefaultsPlay) {
+    std::filesystem::create_directories(Folder() / "Saves");
+    std::ofstream(Folder() / "Saves/EDITOR_USER_EDITOR_USER_SAVE.json") << "{\"MuteAudio\": tru";
+    app::HeadlessRun run(FromSplash());
+    ASSERT_TRUE(UntilStartedUp(run));
+    EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, "Settins failed with "), 1);
+    const Settings& settings = *Settings::Instance();
+    EXPECT_TRUE(settings.soundOn);
+    EXPECT_TRUE(settings.musicOn);
+    EXPECT_TRUE(settings.hapticOn);
 }
 
 }  // namespace

@@ -4,17 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.hpp"
+#include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/world.hpp"
 #include "menus/menu_manager.hpp"
 #include "menus/velmora_manager.hpp"
+#include "persistence/local_save.hpp"
 #include "persistence/user_save_data.hpp"
+#include "persistence/vindle_player_model.hpp"
 #include "tests/core/hub_fixture.hpp"
 #include "tests/menus/access_recorder.hpp"
 
@@ -131,6 +137,43 @@ TEST_F(VelmoraManagerTest, APlayerGainedDuringTheStartUpOnlyMovesTheId) {
     EXPECT_EQ(preferences->PlayerID(), "p1");
     EXPECT_FALSE(velmora->Reloading()) << "the start-up loads the player itself";
     EXPECT_TRUE(platform.root->Take().empty());
+}
+
+TEST_F(VelmoraManagerTest, AReloadWhoseRecordCannotBeLoadedSaysSoAndStillEndsOnHomeWithInputOn) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vindle-velmora-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    eng::Paths::SetPersistentDataPath(folder.string());
+    eng::LogCapture log;
+    eng::CreateObject("LocalSave").AddComponent<LocalSave>();
+    auto& model = eng::CreateObject("PlayerModel").AddComponent<VindlePlayerModel>();
+    eng::CreateObject("SettingsModel").AddComponent<VindleSettingsModel>();
+    auto& menus = eng::CreateObject("MenuManager").AddComponent<MenuManager>();
+    menus.inEditor = false;
+    menus.startUpEnded = true;
+    menus.eventSystem = &eng::CreateObject("EventSystem");
+    menus.loader = &eng::CreateObject("Loader");
+    menus.transitionCanvas = &eng::CreateObject("Transition");
+    Engine().RunFrames(1, 1.0f / 60.0f);
+
+    // This platform has no blob store: the new player's cloud record cannot be read.
+    platform.root->Access("p1", "p2");
+    for (int i = 0; i < 600 && velmora->Reloading(); ++i)
+        Engine().RunFrames(1, 1.0f / 60.0f);
+    EXPECT_FALSE(velmora->Reloading());
+    EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, "Player record failed with"), 1);
+    EXPECT_EQ(model.PlayerId(), "p2");
+    EXPECT_NE(model.Data(), nullptr) << "the local copy stands in";
+    EXPECT_EQ(menus.currentPlayerId, "p2");
+    EXPECT_EQ(menus.currentMenuState, MenuState::Home);
+    EXPECT_TRUE(menus.eventSystem->ActiveSelf());
+    EXPECT_FALSE(menus.loader->ActiveSelf());
+    EXPECT_FALSE(menus.transitionCanvas->ActiveSelf());
+    EXPECT_EQ(platform.root->Take(), std::vector<std::string>{"show"});
+
+    eng::Paths::SetPersistentDataPath({});
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -139,41 +140,73 @@ TEST_F(VelmoraManagerTest, APlayerGainedDuringTheStartUpOnlyMovesTheId) {
     EXPECT_TRUE(platform.root->Take().empty());
 }
 
-TEST_F(VelmoraManagerTest, AReloadWhoseRecordCannotBeLoadedSaysSoAndStillEndsOnHomeWithInputOn) {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("vindle-velmora-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    eng::Paths::SetPersistentDataPath(folder.string());
-    eng::LogCapture log;
-    eng::CreateObject("LocalSave").AddComponent<LocalSave>();
-    auto& model = eng::CreateObject("PlayerModel").AddComponent<VindlePlayerModel>();
-    eng::CreateObject("SettingsModel").AddComponent<VindleSettingsModel>();
-    auto& menus = eng::CreateObject("MenuManager").AddComponent<MenuManager>();
-    menus.inEditor = false;
-    menus.startUpEnded = true;
-    menus.eventSystem = &eng::CreateObject("EventSystem");
-    menus.loader = &eng::CreateObject("Loader");
-    menus.transitionCanvas = &eng::CreateObject("Transition");
-    Engine().RunFrames(1, 1.0f / 60.0f);
+/// The game's records and menus, bare, in a folder of their own.
+class VelmoraGameTest : public VelmoraManagerTest {
+protected:
+    VelmoraGameTest() {
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        eng::Paths::SetPersistentDataPath(folder_.string());
+        eng::CreateObject("LocalSave").AddComponent<LocalSave>();
+        model = &eng::CreateObject("PlayerModel").AddComponent<VindlePlayerModel>();
+        eng::CreateObject("SettingsModel").AddComponent<VindleSettingsModel>();
+        menus = &eng::CreateObject("MenuManager").AddComponent<MenuManager>();
+        menus->inEditor = false;
+        menus->eventSystem = &eng::CreateObject("EventSystem");
+        menus->loader = &eng::CreateObject("Loader");
+        menus->transitionCanvas = &eng::CreateObject("Transition");
+        Frames(1);
+    }
+    ~VelmoraGameTest() override {
+        eng::Paths::SetPersistentDataPath({});
+        std::filesystem::remove_all(folder_);
+    }
+    void Frames(int n) { Engine().RunFrames(n, 1.0f / 60.0f); }
+    int StepsLogged(std::string_view step) const {
+        return log.Count(eng::LogLevel::Info, std::string("Start-up: ") + std::string(step));
+    }
 
+    eng::LogCapture log;
+    VindlePlayerModel* model = nullptr;
+    MenuManager* menus = nullptr;
+
+private:
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("vindle-velmora-" + std::to_string(::getpid()));
+};
+
+TEST_F(VelmoraGameTest, TheStartUpWaitsBehindTheLoaderUntilThePlatformNamesItsPlayer) {
+    menus->StartRoutine(menus->InitialLogin(), "InitialLogin");
+    Frames(30);
+    EXPECT_TRUE(menus->isInitialLogin);
+    EXPECT_TRUE(menus->loader->ActiveSelf());
+    EXPECT_FALSE(menus->eventSystem->ActiveSelf());
+    EXPECT_EQ(StepsLogged("player of the platform"), 0);
+
+    platform.root->Access(nullptr, "p1");
+    Frames(2);
+    EXPECT_EQ(StepsLogged("player of the platform"), 1);
+    EXPECT_EQ(model->PlayerId(), "p1");
+    EXPECT_EQ(menus->currentPlayerId, "p1");
+    EXPECT_FALSE(velmora->Reloading()) << "the start-up loads the player itself";
+}
+
+TEST_F(VelmoraGameTest, AReloadWhoseRecordCannotBeLoadedSaysSoAndStillEndsOnHomeWithInputOn) {
+    menus->startUpEnded = true;
     // This platform has no blob store: the new player's cloud record cannot be read.
     platform.root->Access("p1", "p2");
     for (int i = 0; i < 600 && velmora->Reloading(); ++i)
-        Engine().RunFrames(1, 1.0f / 60.0f);
+        Frames(1);
     EXPECT_FALSE(velmora->Reloading());
     EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, "Player record failed with"), 1);
-    EXPECT_EQ(model.PlayerId(), "p2");
-    EXPECT_NE(model.Data(), nullptr) << "the local copy stands in";
-    EXPECT_EQ(menus.currentPlayerId, "p2");
-    EXPECT_EQ(menus.currentMenuState, MenuState::Home);
-    EXPECT_TRUE(menus.eventSystem->ActiveSelf());
-    EXPECT_FALSE(menus.loader->ActiveSelf());
-    EXPECT_FALSE(menus.transitionCanvas->ActiveSelf());
+    EXPECT_EQ(model->PlayerId(), "p2");
+    EXPECT_NE(model->Data(), nullptr) << "the local copy stands in";
+    EXPECT_EQ(menus->currentPlayerId, "p2");
+    EXPECT_EQ(menus->currentMenuState, MenuState::Home);
+    EXPECT_TRUE(menus->eventSystem->ActiveSelf());
+    EXPECT_FALSE(menus->loader->ActiveSelf());
+    EXPECT_FALSE(menus->transitionCanvas->ActiveSelf());
     EXPECT_EQ(platform.root->Take(), std::vector<std::string>{"show"});
-
-    eng::Paths::SetPersistentDataPath({});
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

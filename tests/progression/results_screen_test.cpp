@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "core/core_game_controller.hpp"
@@ -278,6 +279,25 @@ TEST_F(ResultsScreenTest, TheDailyRunShowsItsScoresAndThePosition) {
         EXPECT_FALSE(completion->levelsParent->ActiveInHierarchy());
         EXPECT_TRUE(Interactable());
     }
+}
+
+TEST_F(ResultsScreenTest, APositionAnsweredAfterTheScreenWasLeftChangesNothing) {
+    CoreGameController::SetGameMode(GameMode::Endless, false);
+    std::optional<eng::TaskCompletionSource<int>> held;
+    completion->playerPositionSource = [&held](eng::TaskCompletionSource<int> s) {
+        held = std::move(s);
+    };
+    completion->OnLevelComplete();
+    PlayPresentation();
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(completion->positionLoader->ActiveInHierarchy()) << "still asking";
+    // Leaving the screen stops the lookup; its late answer lands nowhere.
+    completion->StopGetPlayerPositionCoroutine();
+    held->TrySetResult(4);
+    Engine().RunFrames(5);
+    EXPECT_EQ(completion->positionText->GetText(), "");
+    EXPECT_FALSE(completion->noConnection->ActiveInHierarchy());
+    EXPECT_TRUE(completion->positionLoader->ActiveInHierarchy()) << "left as it was";
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ public:
             e.Current = sdk::PlayerAccessInfo{current};
         changed_.Raise(e);
     }
+    /// The platform's overlay comes up or goes away.
+    void Overlay(bool shown) { (shown ? shown_ : hidden_).Raise(); }
     /// The calls since the last look.
     std::vector<std::string> Take() { return std::exchange(calls, {}); }
 

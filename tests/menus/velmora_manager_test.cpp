@@ -128,6 +128,18 @@ TEST_F(VelmoraManagerTest, AnAccessEventMovesToAnotherPlayerOnlyWhenThePlayerCha
     }
 }
 
+TEST_F(VelmoraManagerTest, ThePlatformsOverlayComingAndGoingIsLoggedAndChangesNothingElse) {
+    eng::LogCapture log;
+    velmora->ShowVelmoraUI(true);
+    platform.root->Take();
+    platform.root->Overlay(true);
+    platform.root->Overlay(false);
+    EXPECT_EQ(log.Count(eng::LogLevel::Info, "event=OnVelmoraUIVisible"), 1);
+    EXPECT_EQ(log.Count(eng::LogLevel::Info, "event=OnVelmoraUIHidden"), 1);
+    EXPECT_EQ(velmora->velmoraUIState, UIState::Showing);
+    EXPECT_TRUE(platform.root->Take().empty());
+}
+
 TEST_F(VelmoraManagerTest, APlayerGainedDuringTheStartUpOnlyMovesTheId) {
     auto& menus = eng::CreateObject("MenuManager").AddComponent<MenuManager>();
     menus.inEditor = false;

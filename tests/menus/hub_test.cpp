@@ -12,11 +12,13 @@
 #include "core/core_game_controller.hpp"
 #include "core/localization.hpp"
 #include "core/transition_button.hpp"
+#include "engine/haptics/haptics.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/ui_system.hpp"
+#include "feedback/haptic_manager.hpp"
 #include "levels/level_manager.hpp"
 #include "menus/hub_canvas.hpp"
 #include "menus/hub_controller.hpp"
@@ -172,12 +174,18 @@ TEST_F(HubTest_, ATabSlidesItsPageInFromItsSideAndPutsTheOldPageAway) {
 }
 
 TEST_F(HubTest_, ThePageShownAlreadyIgnoresItsTab) {
+    eng::Haptics::SetBackend(nullptr);
+    eng::CreateObject("Haptics").AddComponent<HapticManager>();
     Start();
     PressTab(MenuState::Home);
     Frames(2);
     EXPECT_FALSE(menus->inTransition);
     EXPECT_EQ(menus->currentMenuState, MenuState::Home);
     EXPECT_FLOAT_EQ(PageX(Group(MenuState::Home)), 0);
+    EXPECT_EQ(eng::Haptics::Recorder()->Count(), 0) << "not even the tap's feedback";
+    // Another page's tab is felt.
+    PressTab(MenuState::Settings);
+    EXPECT_EQ(eng::Haptics::Recorder()->Count(eng::HapticImpact::Medium), 1);
 }
 
 TEST_F(HubTest_, ThePlatformsAccessButtonShowsOnHomeAndSettingsOnly) {

@@ -1,7 +1,8 @@
 // A player's way through the game in one headless run, pressing the interface's own buttons:
 // Home, the levels tab, level 2 of the first pack, its overlay's play button, a win, the results
-// to their buttons, Next into level 3; then a second run starts with the same progress on its
-// buttons, and the results' Home button leads back to the hub.
+// to their buttons, Next into level 3, the pause button, resume after the countdown, Escape and
+// quit to Home; the record on disk then holds the wins, and a second run starts with the same
+// progress on its buttons, and the results' Home button leads back to the hub.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 
 #include "app/headless_runner.hpp"
 #include "core/core_game_controller.hpp"
+#include "engine/platform/prefs.hpp"
 #include "engine/scene/time.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/selectable.hpp"
@@ -22,7 +24,11 @@
 #include "menus/level_selection.hpp"
 #include "menus/menu_canvases.hpp"
 #include "menus/menu_manager.hpp"
+#include "menus/pause.hpp"
+#include "persistence/local_save.hpp"
+#include "persistence/player_data_base.hpp"
 #include "persistence/vindle_player_model.hpp"
+#include "play/ball.hpp"
 #include "progression/level_complete.hpp"
 #include "tests/app/headless_fixture.hpp"
 
@@ -117,6 +123,21 @@ protected:
         return *rect->GetSceneObject().GetComponent<eng::Button>();
     }
     static MenuManager& Menus() { return *MenuManager::Instance(); }
+    static eng::Button& PauseButton() {
+        return MenuTemplates::ButtonAt(
+            Menus().FindMenu(MenuState::Game)->canvasGroup->GetSceneObject(), "PauseButton");
+    }
+    static eng::Button& PauseMenuButton(const char* name) {
+        return MenuTemplates::ButtonAt(*Menus().pauseCanvas.Get(), std::string("Panel/") + name);
+    }
+    static bool CountdownShown() {
+        return Pause::Instance()->countdownText->GetSceneObject().ActiveSelf();
+    }
+    static eng::Vec3 BallAt() { return Ball::Instance()->ballTransform->Position(); }
+    /// The medals a level's saved progress holds: complete, all coins, no boosters.
+    static int Medals(const LevelProgressData& p) {
+        return int{p.isComplete} + int{p.coinsCollected} + int{p.isComplete && !p.boostersUsed};
+    }
     static VindlePlayerData& Record() { return *VindlePlayerModel::Instance()->Data(); }
 
     /// Plays the level's win script from now, the level having just become ready, and steps
@@ -170,11 +191,14 @@ TEST_F(PlayThroughTest, HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingThePro
 
     const app::HeadlessSettings settings = FromSplash(100000);
     int starsAfterLevel2 = 0;
+    LevelProgressData level1, level2;
     {
         app::HeadlessRun run(settings);
         ASSERT_TRUE(UntilStartedUp(run));
         ASSERT_EQ(Menus().currentMenuState, MenuState::Home);
         EXPECT_EQ(HubController::Instance()->levelParams->Shown(), "LEVEL 2");
+        ASSERT_NE(Record().ProgressTable().Find("Level_1"), nullptr);
+        level1 = *Record().ProgressTable().Find("Level_1");
 
         ReadyWatch& watch = PlayFromLevelSelection(run, 1);
         ASSERT_EQ(watch.ready, "Level_2");
@@ -191,6 +215,7 @@ TEST_F(PlayThroughTest, HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingThePro
         const LevelProgressData* won = Record().ProgressTable().Find("Level_2");
         ASSERT_NE(won, nullptr);
         EXPECT_TRUE(won->isComplete);
+        level2 = *won;
         EXPECT_EQ((*Record().levelsFinishedForPack)[0], 2);
         starsAfterLevel2 = Record().stars;
         EXPECT_GE(starsAfterLevel2, 2);
@@ -204,7 +229,83 @@ TEST_F(PlayThroughTest, HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingThePro
         ASSERT_TRUE(Until(run, [&] { return !watch.ready.empty(); }));
         EXPECT_EQ(watch.ready, "Level_3");
         EXPECT_EQ(LevelManager::Instance()->currentLevelIndex, 2);
+
+        // The pause button stops time: the ball stands still under the pause menu.
+        Steps(run, 20);
+        Pause& pause = *Pause::Instance();
+        PauseButton().Press();
+        ASSERT_TRUE(pause.isPaused);
+        EXPECT_EQ(eng::Time::TimeScale(), 0);
+        EXPECT_TRUE(Menus().pauseCanvas->ActiveSelf());
+        const eng::Vec3 still = BallAt();
+        Steps(run, 30);
+        EXPECT_EQ(BallAt(), still);
+
+        // Resume counts down first, the right half held meanwhile: nothing moves until the
+        // count ends, then play goes on under the held board.
+        PauseMenuButton("ResumeButton").Press();
+        EXPECT_FALSE(Menus().pauseCanvas->ActiveSelf());
+        ASSERT_TRUE(CountdownShown());
+        const int countdownFrom = run.Frame();
+        run.Touches().AddScript(std::to_string(countdownFrom + 1) + " down 1 810 960\n" +
+                                std::to_string(countdownFrom + 130) + " up 1\n");
+        while (CountdownShown() && run.Frame() < countdownFrom + 300) {
+            EXPECT_EQ(eng::Time::TimeScale(), 0);
+            EXPECT_TRUE(pause.isPaused);
+            EXPECT_EQ(BallAt(), still) << "frame " << run.Frame();
+            run.Step();
+        }
+        // Three counts of half a second.
+        EXPECT_NEAR(run.Frame() - countdownFrom, 90, 2);
+        EXPECT_FALSE(pause.isPaused);
+        EXPECT_EQ(eng::Time::TimeScale(), 1);
+        EXPECT_TRUE(Menus().FindMenu(MenuState::Game)->canvasGroup->interactable);
+        Steps(run, 45);
+        EXPECT_NE(BallAt(), still) << "play did not go on";
+
+        // Escape pauses as the button does; quit from the pause menu leads Home.
+        run.Touches().AddScript(std::to_string(run.Frame() + 1) + " key_down Escape\n" +
+                                std::to_string(run.Frame() + 2) + " key_up Escape\n");
+        Steps(run, 3);
+        ASSERT_TRUE(pause.isPaused);
+        EXPECT_EQ(eng::Time::TimeScale(), 0);
+        EXPECT_TRUE(Menus().pauseCanvas->ActiveSelf());
+        EXPECT_FALSE(CountdownShown());
+        PauseMenuButton("QuitButton").Press();
+        ASSERT_TRUE(Until(run, [] {
+            return !Menus().inTransition && Menus().currentMenuState == MenuState::Home;
+        }));
+        EXPECT_FALSE(pause.isPaused);
+        EXPECT_EQ(eng::Time::TimeScale(), 1);
+        EXPECT_FALSE(Menus().pauseCanvas->ActiveSelf());
+        EXPECT_FALSE(LevelManager::Instance()->LevelReady());
+        EXPECT_TRUE(Menus().hub.canvasGroup->GetSceneObject().ActiveInHierarchy());
+        EXPECT_EQ(HubController::Instance()->levelParams->Shown(), "LEVEL 3");
         run.Quit();
+    }
+
+    // The wins are on disk, in the player record's store and in the local copy alike, with
+    // their medals and the stars those make; the quit level is not.
+    {
+        eng::PrefsStore disk((Folder() / "prefs.json").string());
+        for (const std::string& key :
+             {std::string("EDITOR_USER_Save0_SAVE"), LocalSave::Key("EDITOR_USER", "")}) {
+            SCOPED_TRACE(key);
+            ASSERT_TRUE(disk.HasKey(key));
+            const auto saved = tallow::ParseRecord<VindlePlayerData>(disk.GetString(key), key);
+            ASSERT_NE(saved, nullptr);
+            const LevelProgressData* one = saved->ProgressTable().Find("Level_1");
+            const LevelProgressData* two = saved->ProgressTable().Find("Level_2");
+            ASSERT_NE(one, nullptr);
+            ASSERT_NE(two, nullptr);
+            EXPECT_EQ(*one, level1);
+            EXPECT_EQ(*two, level2);
+            EXPECT_EQ(saved->stars, Medals(*one) + Medals(*two));
+            EXPECT_EQ(saved->stars, starsAfterLevel2);
+            const LevelProgressData* three = saved->ProgressTable().Find("Level_3");
+            EXPECT_TRUE(!three || !three->isComplete);
+            EXPECT_EQ((*saved->levelsFinishedForPack)[0], 2);
+        }
     }
 
     // A second run shows the same progress on its buttons, and Home leads back to the hub.
@@ -217,8 +318,17 @@ TEST_F(PlayThroughTest, HomeToLevelTwoToItsResultsAndOnByTheButtonsKeepingThePro
         EXPECT_EQ(HubController::Instance()->levelParams->Shown(), "LEVEL 3");
         LevelSelection& selection = *LevelSelection::Instance();
         const auto& pack = selection.allLevelPackButtons[0].buttons;
-        EXPECT_EQ(pack[0]->completeStar->color, selection.look.star);
-        EXPECT_EQ(pack[1]->completeStar->color, selection.look.star);
+        for (const auto& [button, saved] :
+             {std::pair{pack[0], level1}, std::pair{pack[1], level2}}) {
+            SCOPED_TRACE(saved.levelName);
+            const auto shown = [&](bool earned) {
+                return earned ? selection.look.star : selection.look.emptyStar;
+            };
+            EXPECT_FALSE(button->isLocked);
+            EXPECT_EQ(button->completeStar->color, shown(saved.isComplete));
+            EXPECT_EQ(button->allCoinsStar->color, shown(saved.coinsCollected));
+            EXPECT_EQ(button->noBoostersStar->color, shown(!saved.boostersUsed));
+        }
         EXPECT_FALSE(pack[2]->isLocked);
         EXPECT_TRUE(pack[3]->isLocked);
 

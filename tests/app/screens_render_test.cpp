@@ -1,4 +1,5 @@
-// The Home hub, level selection and the results as a player sees them at 720 x 1280: drawn by
+// The Home hub, level selection, the results, the pause screen and settings as a player sees
+// them at 720 x 1280: drawn by
 // the software backend with the drawing fonts measuring the texts, every text shown is whole
 // (no line dropped), a one-line label stays on one line, and its rectangle is on the screen.
 
@@ -28,6 +29,8 @@
 #include "levels/level_manager.hpp"
 #include "menus/hub_controller.hpp"
 #include "menus/menu_manager.hpp"
+#include "menus/pause.hpp"
+#include "menus/settings.hpp"
 #include "persistence/vindle_player_model.hpp"
 #include "progression/level_complete.hpp"
 #include "tests/app/headless_fixture.hpp"
@@ -203,6 +206,53 @@ TEST_F(ScreensRenderTest, TheResultsTextsFitOnScreen) {
     const Menu* menu = MenuManager::Instance()->FindMenu(MenuState::LevelComplete);
     ASSERT_NE(menu, nullptr);
     ExpectTextsHeld(menu->canvasGroup->GetTransform(), 10);
+}
+
+TEST_F(ScreensRenderTest, ThePauseScreensTextsFitOnScreenAndSoDoesItsCountdown) {
+    app::StartLevel(scene_, app::LevelChoice{0, 0, "Level_1"});
+    for (int i = 0; i < 600 && !LevelManager::Instance()->LevelReady(); ++i)
+        Frames(1);
+    ASSERT_TRUE(LevelManager::Instance()->LevelReady());
+    Pause& pause = *Pause::Instance();
+    eng::Transform& screen = *pause.countdownText->GetTransform().Parent();
+    pause.PauseGame();
+    Frames(10);
+    ASSERT_TRUE(MenuManager::Instance()->pauseCanvas->ActiveSelf());
+    // The title and the three buttons' labels.
+    ExpectTextsHeld(screen, 4);
+
+    pause.PauseGame();
+    Frames(5);
+    ASSERT_TRUE(pause.countdownText->GetSceneObject().ActiveSelf());
+    ASSERT_FALSE(MenuManager::Instance()->pauseCanvas->ActiveSelf());
+    ExpectTextsHeld(screen, 1);
+}
+
+TEST_F(ScreensRenderTest, TheSettingsPagesTextsFitOnScreen) {
+    HubController::Instance()->OnSettingsHubButton();
+    Settle();
+    ASSERT_EQ(MenuManager::Instance()->currentMenuState, MenuState::Settings);
+    // The title, the four switches' labels and the tab bar's five.
+    ExpectTextsHeld(MenuManager::Instance()->hub.canvasGroup->GetTransform(), 10);
+
+    // Each switch's knob sits on its track, switched on and switched off.
+    Settings& settings = *Settings::Instance();
+    for (int press = 0; press < 2; ++press) {
+        for (SettingsButton* row :
+             {settings.soundButton.Get(), settings.musicButton.Get(), settings.hapticButton.Get(),
+              settings.notificationsButton.Get()}) {
+            ASSERT_NE(row, nullptr);
+            SCOPED_TRACE(row->label->GetText() + (press ? " pressed" : ""));
+            const ScreenBox track =
+                BoxOf(*row->button->GetSceneObject().GetComponent<eng::RectTransform>());
+            const ScreenBox knob = BoxOf(*row->buttonSwitch);
+            EXPECT_GE(knob.left, track.left - 0.5f);
+            EXPECT_LE(knob.right, track.right + 0.5f);
+            if (!press)
+                row->button->Press();
+        }
+        Frames(1);
+    }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "engine/input/screen.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/platform/files.hpp"
+#include "engine/routine/thread_pool.hpp"
 #include "engine/scene/engine.hpp"
 #include "engine/scene/event.hpp"
 #include "engine/ui/ui_system.hpp"
@@ -330,13 +331,19 @@ std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script, float fra
                 Fail(lineNumber, "the hold ends before it starts");
             holds.push_back(hold);
         } else if (verb == "tap" && words.size() > 1 && words[1] == "ui") {
-            if (words.size() != 4)
-                Fail(lineNumber, "expected: tap ui PATH AT (such as tap ui Home/PlayButton 2s)");
+            const bool waits = words.size() == 5 && words[3] == "from";
+            if (words.size() != 4 && !waits)
+                Fail(lineNumber,
+                     "expected: tap ui PATH AT or tap ui PATH from AT (such as tap ui "
+                     "Home/PlayButton 2s)");
             if (!interfacePresses)
                 Fail(lineNumber, "this game has no interface elements to press");
-            const int at = ParseMoment(words[3], frameTime, lineNumber);
-            holds.push_back({TouchScript::kInterfaceFinger, at, at + 1, lineNumber, std::nullopt});
-            presses.push_back({at, words[2], lineNumber});
+            const int at = ParseMoment(words[waits ? 4 : 3], frameTime, lineNumber);
+            // A waiting press's frame is known only as it plays; the script keeps it apart then.
+            if (!waits)
+                holds.push_back(
+                    {TouchScript::kInterfaceFinger, at, at + 1, lineNumber, std::nullopt});
+            presses.push_back({at, words[2], lineNumber, waits});
         } else if (verb == "tap") {
             if (words.size() != 3)
                 Fail(lineNumber, "expected: tap left|right AT");
@@ -463,9 +470,35 @@ HeadlessRun::~HeadlessRun() {
     engine_.reset();
 }
 
+void FrameFence::BeforeFrame() {
+    AfterFrame();
+    eng::ThreadPool::WaitUntilIdle();
+    if (platform_) {
+        platform_->WaitUntilIdle();
+        // What the platform's answers handed to the pool.
+        eng::ThreadPool::WaitUntilIdle();
+        platform_->Hold(true);
+    }
+    eng::ThreadPool::Hold(true);
+    held_ = true;
+}
+
+void FrameFence::AfterFrame() {
+    if (!held_)
+        return;
+    held_ = false;
+    eng::ThreadPool::Hold(false);
+    if (platform_)
+        platform_->Hold(false);
+}
+
 void HeadlessRun::Step() {
-    ++frame_;
-    engine_->Frame(kHeadlessFrameTime);
+    {
+        FrameFence fence(StandIn());
+        fence.BeforeFrame();
+        ++frame_;
+        engine_->Frame(kHeadlessFrameTime);
+    }
     if (completedAt_ < 0 && recorder_ && recorder_->Completed())
         completedAt_ = frame_;
     if (settings_.interfaceDump && settings_.interfaceDumpFrame == frame_)
@@ -509,14 +542,18 @@ void HeadlessRun::Play() {
         Step();
         const bool dumpPending =
             settings_.interfaceDumpFrame && interfaceDump_.is_null() && settings_.interfaceDump;
+        // The script's presses of the results' buttons come after the win.
         if (!settings_.stopWhenComplete || completedAt_ < 0 || (capture_ && capture_->Pending()) ||
-            dumpPending)
+            dumpPending || touches_->PressesLeft())
             continue;
         const MenuManager* menus = MenuManager::Instance();
         if ((menus && menus->currentMenuState == MenuState::LevelComplete) ||
             frame_ - completedAt_ >= kResultsGrace)
             break;
     }
+    touches_->RunEnded(frame_);
+    if (!touches_->Error().empty())
+        throw std::runtime_error(touches_->Error());
 }
 
 eng::Json HeadlessRun::Report() const {

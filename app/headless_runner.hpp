@@ -15,6 +15,10 @@
 //                               the centre of where it is on screen then; an element that
 //                               cannot be pressed then (hidden, disabled, blocked) ends the
 //                               run with an error naming it
+//   tap ui PATH from AT         the same, at the first frame from AT on where it can be pressed
+//                               (Home/PlayButton once the start-up has put Home up); the lines
+//                               after it wait for it, and the run fails naming it if it never
+//                               can be pressed
 //   drag FROM TO DX DY          touch the middle of the screen at FROM, move evenly until TO by
 //                               DX, DY pixels (y up) and let go there: a slingshot's pull; at
 //                               most 600 frames, with a finger of its own
@@ -59,6 +63,26 @@ inline constexpr int kHeadlessDefaultFrames = 7200;
 std::unique_ptr<TouchScript> ParseTouchScript(std::string_view script,
                                               float frameTime = kHeadlessFrameTime,
                                               bool interfacePresses = true);
+
+/// Makes what a frame sees of the thread pool's and the stand-in platform's answers depend on
+/// the frames played, not on thread timing, so a scripted run plays the same frames every
+/// time: before each frame everything asked of them is answered, and while it runs they start
+/// nothing new (an answer asked for in a frame comes at the next one).
+class FrameFence {
+public:
+    /// `platform` may be null.
+    explicit FrameFence(sdk::StandInPlatform* platform) : platform_(platform) {}
+    ~FrameFence() { AfterFrame(); }
+    FrameFence(const FrameFence&) = delete;
+    FrameFence& operator=(const FrameFence&) = delete;
+
+    void BeforeFrame();
+    void AfterFrame();
+
+private:
+    sdk::StandInPlatform* platform_;
+    bool held_ = false;
+};
 
 struct HeadlessSettings {
     /// Unset (and not endless): Home, or with `fromSplash` the game's own start.
@@ -119,8 +143,9 @@ public:
     /// One frame of kHeadlessFrameTime. Throws std::runtime_error, naming the line and the
     /// element, when the script's press of an interface element could not be made.
     void Step();
-    /// Steps until the bound, or until the results of a won level are up when the settings
-    /// say so.
+    /// Steps until the bound, or until the results of a won level are up (and the script has
+    /// no press left to make) when the settings say so. Throws std::runtime_error when a
+    /// waiting press was never made.
     void Play();
     /// What the game does as it closes: writes again what a failed save left unsaved.
     void Quit();

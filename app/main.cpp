@@ -71,7 +71,7 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
     }
     window.SetScreenResizedHandler(vindle::app::FollowScreenWidth);
     // From the level's first frame, as headless.
-    const vindle::app::TouchScript* touches = script.get();
+    vindle::app::TouchScript* touches = script.get();
     if (script)
         window.Input().SetScript(std::move(script));
 
@@ -88,6 +88,8 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
     };
     const vindle::app::RunResult result = window.Run(limits);
     bool ok = !result.screenshotFailed;
+    if (touches && !result.quit)
+        touches->RunEnded(result.frames);
     if (touches && !touches->Error().empty()) {
         std::cerr << "vindle: " << touches->Error() << "\n";
         ok = false;

@@ -18,15 +18,31 @@ TouchScript::TouchScript(std::vector<InterfacePress> presses) : presses_(std::mo
 void TouchScript::Poll(std::vector<eng::InputEvent>& out) {
     ++frame_;
     scripted_.Poll(out);
-    for (; next_ < presses_.size() && presses_[next_].frame <= frame_; ++next_) {
+    const auto fail = [this](const InterfacePress& press, const std::string& why) {
+        if (error_.empty())
+            error_ = "touch script line " + std::to_string(press.line) + ", frame " +
+                     std::to_string(frame_) + ": " + why;
+    };
+    // One press a frame, in the script's order.
+    while (next_ < presses_.size() && presses_[next_].frame <= frame_ && pressedAt_ != frame_) {
         const InterfacePress& press = presses_[next_];
+        if (!press.waits && press.frame < frame_) {
+            fail(press, "its frame " + std::to_string(press.frame) + " went by behind line " +
+                            std::to_string(presses_[next_ - 1].line) + "'s press of " +
+                            presses_[next_ - 1].path);
+            ++next_;
+            continue;
+        }
         eng::UiSystem* ui = eng::UiSystem::Current();
         const eng::UiPressPoint at = ui ? eng::FindPressPoint(*ui, press.path)
                                         : eng::UiPressPoint{false, {}, "there is no interface"};
         if (!at.ok) {
-            if (error_.empty())
-                error_ = "touch script line " + std::to_string(press.line) + ", frame " +
-                         std::to_string(frame_) + ": " + at.error;
+            if (press.waits) {
+                waitingFor_ = at.error;
+                return;
+            }
+            fail(press, at.error);
+            ++next_;
             continue;
         }
         eng::Vec2 point = at.point;
@@ -36,7 +52,21 @@ void TouchScript::Poll(std::vector<eng::InputEvent>& out) {
         }
         out.push_back(eng::InputEvent::FingerDown(kInterfaceFinger, point));
         scripted_.Add(frame_ + 1, eng::InputEvent::FingerUp(kInterfaceFinger));
+        pressedAt_ = frame_;
+        waitingFor_.clear();
+        ++next_;
     }
+}
+
+void TouchScript::RunEnded(int frames) {
+    if (!error_.empty() || next_ >= presses_.size())
+        return;
+    const InterfacePress& press = presses_[next_];
+    if (!press.waits || press.frame > frames)
+        return;
+    error_ = "touch script line " + std::to_string(press.line) + ": " + press.path +
+             " could not be pressed from frame " + std::to_string(press.frame) +
+             " to the run's end at frame " + std::to_string(frames) + ": " + waitingFor_;
 }
 
 }  // namespace vindle::app

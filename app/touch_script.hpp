@@ -4,7 +4,9 @@
 // when its frame comes, touched at the centre of the element's screen rectangle by a finger of
 // its own and let go a frame later. An element that cannot be pressed then (none by that path,
 // hidden, disabled, blocked) is not touched, and Error() says why, naming the line; the runners
-// stop on it.
+// stop on it. A waiting press ("tap ui Home/PlayButton from 2s") is made at the first frame from
+// its own on where the element can be pressed; the presses after it wait for it, so they keep
+// the script's order, and one still waiting when the run ends is an error too (RunEnded).
 
 #include <string>
 #include <vector>
@@ -24,6 +26,8 @@ public:
         int frame;
         std::string path;
         int line;
+        /// From `frame` on, at the first frame it can be pressed.
+        bool waits = false;
     };
 
     /// `presses` in any order.
@@ -38,14 +42,21 @@ public:
 
     /// Every event has been handed out and every press made.
     bool Finished() const { return scripted_.Finished() && next_ == presses_.size(); }
+    /// Interface presses are still to be made.
+    bool PressesLeft() const { return next_ < presses_.size(); }
     /// The first press that could not be made, in plain words; "" while every one could.
     const std::string& Error() const { return error_; }
+    /// The run ended after `frames` frames: a press still waiting by then becomes the error.
+    void RunEnded(int frames);
 
 private:
     eng::ScriptedInputSource scripted_;
     std::vector<InterfacePress> presses_;  // by frame, then line
     std::size_t next_ = 0;
     int frame_ = 0;
+    int pressedAt_ = 0;
+    // Why the waiting press could not be made at its last try.
+    std::string waitingFor_;
     eng::Vec2 scriptScreen_{};
     std::string error_;
 };

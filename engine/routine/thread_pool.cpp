@@ -6,6 +6,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,9 @@
 namespace eng {
 
 namespace {
+
+// Set on the pool's own threads: waiting there for the pool to go idle would wait for itself.
+thread_local bool onWorker = false;
 
 void RunGuarded(std::function<void()>& work) {
     try {
@@ -46,6 +50,26 @@ public:
         wake_.notify_one();
     }
 
+    void WaitUntilIdle() {
+        if (onWorker)
+            throw std::logic_error(
+                "ThreadPool::WaitUntilIdle on a pool thread would wait for itself");
+        std::unique_lock lock(mutex_);
+        if (held_ && !queue_.empty())
+            throw std::logic_error(
+                "ThreadPool::WaitUntilIdle while its work is held would never end");
+        idle_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    }
+
+    void Hold(bool held) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = held;
+        }
+        if (!held)
+            wake_.notify_all();
+    }
+
     void Shutdown() {
         std::vector<std::thread> workers;
         {
@@ -65,30 +89,40 @@ public:
         }
         for (auto& work : left)
             RunGuarded(work);
+        idle_.notify_all();
     }
 
     std::atomic<bool> deterministic{false};
 
 private:
     void Work() {
+        onWorker = true;
         for (;;) {
             std::function<void()> work;
             {
                 std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                wake_.wait(lock, [this] { return stopping_ || (!held_ && !queue_.empty()); });
                 if (queue_.empty())
                     return;  // stopping, and nothing left to run
                 work = std::move(queue_.front());
                 queue_.pop_front();
+                ++running_;
             }
             RunGuarded(work);
+            work = nullptr;  // its captures go before the pool counts as idle
+            std::lock_guard lock(mutex_);
+            if (--running_ == 0 && queue_.empty())
+                idle_.notify_all();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> queue_;
     std::vector<std::thread> workers_;
+    int running_ = 0;
+    bool held_ = false;
     bool stopping_ = false;
 };
 
@@ -116,6 +150,14 @@ void ThreadPool::SetDeterministic(bool deterministic) {
 
 bool ThreadPool::IsDeterministic() {
     return ThePool().deterministic.load();
+}
+
+void ThreadPool::Hold(bool held) {
+    ThePool().Hold(held);
+}
+
+void ThreadPool::WaitUntilIdle() {
+    ThePool().WaitUntilIdle();
 }
 
 void ThreadPool::Shutdown() {

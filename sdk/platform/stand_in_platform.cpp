@@ -7,7 +7,6 @@
 #include <ctime>
 #include <deque>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -153,10 +152,20 @@ public:
     void WaitUntilIdle() {
         if (std::this_thread::get_id() == thread_.get_id())
             throw std::logic_error("WaitUntilIdle on the platform thread would wait for itself");
-        std::promise<void> done;
-        auto future = done.get_future();
-        if (Post([&done] { done.set_value(); }))
-            future.wait();
+        // Also what the answers asked of the platform in turn.
+        std::unique_lock lock(queueMutex_);
+        if (held_ && !queue_.empty())
+            throw std::logic_error("WaitUntilIdle while the platform is held would never end");
+        idle_.wait(lock, [this] { return finished_ || (queue_.empty() && !working_); });
+    }
+
+    void Hold(bool held) {
+        {
+            std::lock_guard lock(queueMutex_);
+            held_ = held;
+        }
+        if (!held)
+            wake_.notify_one();
     }
 
     // Calls from the bridge ----------------------------------------------------------------
@@ -373,17 +382,26 @@ private:
             std::function<void()> work;
             {
                 std::unique_lock lock(queueMutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (queue_.empty())
-                    return;  // stopping, and everything asked has been answered
+                wake_.wait(lock, [this] { return stopping_ || (!held_ && !queue_.empty()); });
+                if (queue_.empty()) {
+                    finished_ = true;  // stopping, and everything asked has been answered
+                    idle_.notify_all();
+                    return;
+                }
                 work = std::move(queue_.front());
                 queue_.pop_front();
+                working_ = true;
             }
             try {
                 work();
             } catch (...) {
                 eng::Log::Error("Stand-in platform: {}", ErrorText(std::current_exception()));
             }
+            work = nullptr;
+            std::lock_guard lock(queueMutex_);
+            working_ = false;
+            if (queue_.empty())
+                idle_.notify_all();
         }
     }
 
@@ -399,7 +417,11 @@ private:
 
     std::mutex queueMutex_;
     std::condition_variable wake_;
+    std::condition_variable idle_;
     std::deque<std::function<void()>> queue_;
+    bool working_ = false;
+    bool held_ = false;
+    bool finished_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };
@@ -688,6 +710,10 @@ void StandInPlatform::SetRemoteBlob(std::string name, BlobBytes bytes) {
 
 void StandInPlatform::SetApplicationForeground(bool inForeground) {
     core_->SetForeground(inForeground);
+}
+
+void StandInPlatform::Hold(bool held) {
+    core_->Hold(held);
 }
 
 void StandInPlatform::WaitUntilIdle() {

@@ -57,9 +57,14 @@ public:
     /// Tells the crash-reporter listeners.
     void SetApplicationForeground(bool inForeground);
 
-    /// Blocks until the platform thread has done everything asked of it so far. Not from the
-    /// platform thread.
+    /// Blocks until the platform thread has done everything asked of it so far, and what that
+    /// asked of it in turn, and has nothing left to do. Not from the platform thread, nor
+    /// while held (std::logic_error).
     void WaitUntilIdle();
+    /// While held, the platform thread answers nothing new; what is asked meanwhile waits until
+    /// released. Scripted runs hold it while a frame runs, so no frame sees an answer to what
+    /// it asked itself, however fast the thread is.
+    void Hold(bool held);
 
 private:
     std::shared_ptr<StandInCore> core_;

@@ -43,9 +43,15 @@ int FrameOf(const eng::Json& report, const std::string& event) {
 
 TEST_F(HeadlessInterfaceTest, InterfacePressLinesAreReadLikeTheOtherLines) {
     EXPECT_NO_THROW(app::ParseTouchScript("tap ui Home/PlayButton 2s\ntap ui Hub/Home/X 3\n"));
+    // A waiting press's frame is known only as it plays: it may share its first frame.
+    EXPECT_NO_THROW(app::ParseTouchScript("tap ui A from 2s\ntap ui B 120\ntap ui C from 120\n"));
     const char* bad[] = {
         "tap ui",
         "tap ui Home/PlayButton",
+        "tap ui Home/PlayButton from",
+        "tap ui Home/PlayButton after 5",
+        "tap ui Home/PlayButton from 0",
+        "tap ui Home/PlayButton from 5 6",
         "tap ui Home/PlayButton 0",
         "tap ui Home/PlayButton 2 3",
         "tap ui Home/PlayButton 1e30s",
@@ -103,6 +109,21 @@ TEST_F(HeadlessInterfaceTest, ThePopUpOpensAndClosesAndPlayThenStartsTheLevel) {
     EXPECT_GT(FrameOf(result.report, "OnLevelReady"), 100);
 }
 
+TEST_F(HeadlessInterfaceTest, WaitingPressesAreMadeOnceTheirElementCanBePressedInTheScriptsOrder) {
+    // The pause button shows only once the level plays; the line after it waits its turn.
+    const app::HeadlessResult result =
+        RunHeadlessLevel(FromHome("tap ui Home/PlayButton from 1\n"
+                                  "tap ui Game/PauseButton from 2\n"
+                                  "tap ui ResumeButton from 3\n",
+                                  1500));
+    ASSERT_EQ(result.exitCode, 0) << result.error;
+    const int ready = FrameOf(result.report, "OnLevelReady");
+    const int paused = FrameOf(result.report, "OnGamePaused");
+    ASSERT_GT(ready, 0) << "PLAY was not pressed";
+    EXPECT_GT(paused, ready) << "pressed before the level played";
+    EXPECT_GT(FrameOf(result.report, "OnGameResumed"), paused);
+}
+
 TEST_F(HeadlessInterfaceTest, AnElementNoTouchCanPressEndsTheRunNamingIt) {
     struct Case {
         const char* script;
@@ -121,6 +142,12 @@ TEST_F(HeadlessInterfaceTest, AnElementNoTouchCanPressEndsTheRunNamingIt) {
         {"tap ui Home/RemasterButton 5\ntap ui Home/PlayButton 90",
          "line 2, frame 90: the interface element Hub/Home/PlayButton is disabled by a canvas "
          "group above it"},
+        // A waiting press that never can be made, and a press whose frame a waiting one held up.
+        {"tap ui Game/PauseButton from 5",
+         "touch script line 1: Game/PauseButton could not be pressed from frame 5 to the run's "
+         "end at frame 400: the interface element Game/PauseButton is hidden"},
+        {"tap ui Home/RemasterButton from 1\ntap ui Home/PlayButton 1",
+         "its frame 1 went by behind line 1's press of Home/RemasterButton"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -160,6 +161,38 @@ TEST_F(HeadlessStartUpTest, OnThePlatformTheRecordGoesThroughTheCloudAndTheSetti
     menus.OnBackButton(nullptr);
     ASSERT_TRUE(StepUntil(run, [&] { return !menus.inTransition; }));
     EXPECT_TRUE(StepUntil(run, [&] { return run.StandIn()->AccessButtonVisible(); }));
+}
+
+TEST_F(HeadlessStartUpTest, OnThePlatformEveryRunStartsUpInTheSameFrames) {
+    // The platform and the clock answer from threads of their own; a run must still see their
+    // answers at the same frames, on a fresh install and on later launches alike.
+    struct Run {
+        int homeAt = -1;
+        eng::Json events;
+    };
+    const auto play = [this] {
+        Restart();
+        app::HeadlessRun run(OnThePlatform());
+        Run seen;
+        while (run.Frame() < 900) {
+            run.Step();
+            const MenuManager* menus = MenuManager::Instance();
+            if (seen.homeAt < 0 && menus && menus->startUpEnded && menus->eventSystem->ActiveSelf())
+                seen.homeAt = run.Frame();
+        }
+        seen.events = run.Report().at("events");
+        return seen;
+    };
+    for (const char* launch : {"fresh install", "later launches"}) {
+        SCOPED_TRACE(launch);
+        const Run first = play();
+        if (std::string_view(launch) == "fresh install")
+            FreshFolder();
+        const Run second = play();
+        ASSERT_GT(first.homeAt, 0) << "Home never took input";
+        EXPECT_EQ(first.homeAt, second.homeAt);
+        EXPECT_EQ(first.events, second.events);
+    }
 }
 
 TEST_F(HeadlessStartUpTest, TheSdksNoOpRootTakesTheEditorsBranch) {

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -239,6 +240,40 @@ TEST_F(RoutineTest, DeterministicPoolRunsWorkOnTheMainThreadAtTheNextDrain) {
     EXPECT_EQ(log.Count(LogLevel::Error, "Thread pool work failed: bad work"), 1);
     MainThread::Drain();
     EXPECT_EQ(ran.back(), "nested");
+}
+
+TEST_F(RoutineTest, WaitingUntilThePoolIsIdleCoversWorkQueuedByWorkAndHeldWorkWaits) {
+    std::atomic<int> done{0};
+    for (int i = 0; i < 8; ++i)
+        ThreadPool::Submit([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ThreadPool::Submit([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                ++done;
+            });
+            ++done;
+        });
+    ThreadPool::WaitUntilIdle();
+    EXPECT_EQ(done.load(), 16);
+    ThreadPool::WaitUntilIdle();  // nothing queued: at once
+
+    // Held, nothing new starts until released; waiting for it then would never end.
+    ThreadPool::Hold(true);
+    ThreadPool::Submit([&] { ++done; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(done.load(), 16);
+    EXPECT_THROW(ThreadPool::WaitUntilIdle(), std::logic_error);
+    ThreadPool::Hold(false);
+    ThreadPool::WaitUntilIdle();
+    EXPECT_EQ(done.load(), 17);
+
+    LogCapture log;
+    ThreadPool::Submit([] { ThreadPool::WaitUntilIdle(); });
+    ThreadPool::WaitUntilIdle();
+    EXPECT_EQ(log.Count(LogLevel::Error,
+                        "Thread pool work failed: ThreadPool::WaitUntilIdle on a pool thread "
+                        "would wait for itself"),
+              1);
 }
 
 TEST_F(RoutineTest, PoolWorkRunsOffTheMainThreadAndShutdownFinishesIt) {

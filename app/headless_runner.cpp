@@ -433,7 +433,7 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
     }
     sceneSettings.inEditor = !services_ || !services_->platform;
     // The game's own start: splash, start-up, Home.
-    const bool startUp = settings.fromSplash && !settings.level && !settings.endless;
+    const bool startUp = !settings.level && !settings.endless;
     if (startUp) {
         scene_ = std::make_unique<GameScene>();
         StartFromSplash(sceneSettings, [this](const GameScene& scene) {
@@ -457,8 +457,7 @@ HeadlessRun::HeadlessRun(const HeadlessSettings& settings) : settings_(settings)
     recorder_->keepEvents = settings.recordEvents;
     if (settings.endless)
         StartEndlessRun(*scene_);
-    // Without a level the run opens on Home.
-    else if (settings.level)
+    else
         StartLevel(*scene_, *settings.level);
 }
 

@@ -85,10 +85,9 @@ private:
 };
 
 struct HeadlessSettings {
-    /// Unset (and not endless): Home, or with `fromSplash` the game's own start.
+    /// Unset (and not endless): the game's own start, splash, start-up, then Home. A level (or
+    /// the endless run) starts at once instead.
     std::optional<LevelChoice> level;
-    /// Without a level: splash, start-up, Home, as the game starts (its headless mode does).
-    bool fromSplash = false;
     /// The touch script's text.
     std::string script;
     int maxFrames = kHeadlessDefaultFrames;

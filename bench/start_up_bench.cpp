@@ -36,7 +36,6 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
         vindle::ChunkManifest::ResetManifest();
         vindle::app::HeadlessSettings settings;
         settings.launchSdk = true;
-        settings.fromSplash = true;
         settings.timeServer.host.clear();
         settings.maxFrames = 1 << 20;
         state.ResumeTiming();

@@ -32,7 +32,6 @@ namespace vindle::test {
 inline app::HeadlessSettings FromSplash(int frames = 3600) {
     app::HeadlessSettings settings;
     settings.maxFrames = frames;
-    settings.fromSplash = true;
     settings.timeServer.host.clear();
     return settings;
 }
@@ -114,6 +113,31 @@ protected:
     }
 
     const std::filesystem::path& Folder() const { return folder_; }
+
+    /// A fresh process on an empty data folder: a fresh install.
+    void FreshFolder() {
+        ResetHubStatics();
+        LevelManager::ResetLevelPackList();
+        log.Clear();
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        eng::Prefs::SetCurrent(
+            std::make_shared<eng::PrefsStore>((folder_ / "prefs.json").string()));
+    }
+
+    /// The first frame a touch reaches Home in a fresh install's run from the splash (no
+    /// platform); the start-up takes the same frames every time. Leaves the folder fresh.
+    int FirstHomeFrame() {
+        FreshFolder();
+        int first = -1;
+        {
+            app::HeadlessRun run(FromSplash());
+            if (UntilStartedUp(run))
+                first = run.Frame() + 1;
+        }
+        FreshFolder();
+        return first;
+    }
 
     eng::LogCapture log;
 

@@ -19,10 +19,10 @@ namespace {
 
 using HeadlessInterfaceTest = HeadlessTest;
 
+/// A run of the game's own start whose script presses Home's elements once it takes input.
 app::HeadlessSettings FromHome(std::string script, int frames) {
-    app::HeadlessSettings settings;
+    app::HeadlessSettings settings = FromSplash(frames);
     settings.script = std::move(script);
-    settings.maxFrames = frames;
     settings.interfaceDump = true;
     return settings;
 }
@@ -85,11 +85,12 @@ TEST_F(HeadlessInterfaceTest, InterfacePressLinesAreReadLikeTheOtherLines) {
 }
 
 TEST_F(HeadlessInterfaceTest, PressingPlayFromAScriptStartsTheCurrentLevel) {
-    const app::HeadlessResult result =
-        RunHeadlessLevel(FromHome("tap ui Home/PlayButton 10\n", 400));
+    const int home = FirstHomeFrame();
+    const app::HeadlessResult result = RunHeadlessLevel(
+        FromHome("tap ui Home/PlayButton " + std::to_string(home + 10) + "\n", home + 400));
     ASSERT_EQ(result.exitCode, 0) << result.error;
     const int ready = FrameOf(result.report, "OnLevelReady");
-    EXPECT_GT(ready, 10) << "the level never became ready";
+    EXPECT_GT(ready, home + 10) << "the level never became ready";
     EXPECT_EQ(result.report.at("level").at("name"), "Level_1");
     // Once playing, the home screen is gone and the pause button can be pressed.
     const eng::Json& dump = result.interfaceDump;
@@ -101,12 +102,12 @@ TEST_F(HeadlessInterfaceTest, PressingPlayFromAScriptStartsTheCurrentLevel) {
 
 TEST_F(HeadlessInterfaceTest, ThePopUpOpensAndClosesAndPlayThenStartsTheLevel) {
     const app::HeadlessResult result =
-        RunHeadlessLevel(FromHome("tap ui Home/RemasterButton 5\n"
-                                  "tap ui RemasterPopUp/Panel/CloseButton 60\n"
-                                  "tap ui Home/PlayButton 100\n",
-                                  500));
+        RunHeadlessLevel(FromHome("tap ui Home/RemasterButton from 1\n"
+                                  "tap ui RemasterPopUp/Panel/CloseButton from 2\n"
+                                  "tap ui Home/PlayButton from 3\n",
+                                  1200));
     ASSERT_EQ(result.exitCode, 0) << result.error;
-    EXPECT_GT(FrameOf(result.report, "OnLevelReady"), 100);
+    EXPECT_GT(FrameOf(result.report, "OnLevelReady"), 0);
 }
 
 TEST_F(HeadlessInterfaceTest, WaitingPressesAreMadeOnceTheirElementCanBePressedInTheScriptsOrder) {
@@ -126,34 +127,48 @@ TEST_F(HeadlessInterfaceTest, WaitingPressesAreMadeOnceTheirElementCanBePressedI
 
 TEST_F(HeadlessInterfaceTest, AnElementNoTouchCanPressEndsTheRunNamingIt) {
     struct Case {
-        const char* script;
-        const char* says;
+        std::string script;
+        std::string says;
     };
+    // Frames from the first one where Home takes touches.
+    const int home = FirstHomeFrame();
+    const auto at = [home](int after) { return std::to_string(home + after); };
     const Case cases[] = {
         {"tap ui Home/Nothing 5",
          "touch script line 1, frame 5: there is no interface element Home/Nothing"},
         {"tap ui Game/PauseButton 5", "the interface element Game/PauseButton is hidden"},
         {"tap ui Title 5", "'Title' names more than one interface element"},
+        // The splash covers Home while the start-up runs.
+        {"tap ui Home/PlayButton 5",
+         "line 1, frame 5: the interface element Hub/Home/PlayButton is blocked by "
+         "Splash(Clone)/Group/Backdrop"},
+        // Then the loader and the fading transition, with input still off.
+        {"tap ui Home/PlayButton " + at(-3),
+         "frame " + at(-3) +
+             ": the interface element Hub/Home/PlayButton is disabled: the interface takes no "
+             "input now"},
         // The wipe is under way: no interface input.
-        {"tap ui Home/PlayButton 5\ntap ui Home/RemasterButton 20",
-         "line 2, frame 20: the interface element Hub/Home/RemasterButton is disabled: the "
-         "interface takes no input now"},
+        {"tap ui Home/PlayButton " + at(0) + "\ntap ui Home/RemasterButton " + at(15),
+         "line 2, frame " + at(15) +
+             ": the interface element Hub/Home/RemasterButton is disabled: the interface takes "
+             "no input now"},
         // The open pop-up locks the hub under it.
-        {"tap ui Home/RemasterButton 5\ntap ui Home/PlayButton 90",
-         "line 2, frame 90: the interface element Hub/Home/PlayButton is disabled by a canvas "
-         "group above it"},
+        {"tap ui Home/RemasterButton " + at(0) + "\ntap ui Home/PlayButton " + at(85),
+         "line 2, frame " + at(85) +
+             ": the interface element Hub/Home/PlayButton is disabled by a canvas group above "
+             "it"},
         // A waiting press that never can be made, and a press whose frame a waiting one held up.
         {"tap ui Game/PauseButton from 5",
          "touch script line 1: Game/PauseButton could not be pressed from frame 5 to the run's "
-         "end at frame 400: the interface element Game/PauseButton is hidden"},
-        {"tap ui Home/RemasterButton from 1\ntap ui Home/PlayButton 1",
-         "its frame 1 went by behind line 1's press of Home/RemasterButton"},
+         "end at frame " +
+             at(100) + ": the interface element Game/PauseButton is hidden"},
+        {"tap ui Home/RemasterButton from 1\ntap ui Home/PlayButton 2",
+         "its frame 2 went by behind line 1's press of Home/RemasterButton"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        ResetHubStatics();
-        LevelManager::ResetLevelPackList();
-        const app::HeadlessResult result = RunHeadlessLevel(FromHome(c.script, 400));
+        FreshFolder();
+        const app::HeadlessResult result = RunHeadlessLevel(FromHome(c.script, home + 100));
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_NE(result.error.find(c.says), std::string::npos) << result.error;
         EXPECT_EQ(result.report.at("error"), result.error);
@@ -166,13 +181,14 @@ TEST_F(HeadlessInterfaceTest, TheDumpIsWrittenAsJsonAtTheEndOrAtTheChosenFrame) 
     const std::string dumpPath = (Folder() / "ui.json").string();
     app::Options options;
     options.mode = app::RunMode::Headless;
-    options.frames = 30;
+    // Past the splash and the start-up.
+    options.frames = 600;
     options.noPlatform = true;
     options.uiDump = dumpPath;
     ASSERT_EQ(app::RunHeadless(options), 0);
     std::ifstream in(dumpPath);
     const eng::Json dump = eng::Json::parse(in);
-    EXPECT_EQ(dump.at("frame"), 30);
+    EXPECT_EQ(dump.at("frame"), 600);
     EXPECT_EQ(dump.at("screen").at("width"), 1080);
     const eng::Json* play = Element(dump, "Hub/Home/PlayButton");
     ASSERT_NE(play, nullptr) << dump.dump(2);
@@ -197,16 +213,24 @@ TEST_F(HeadlessInterfaceTest, TheDumpIsWrittenAsJsonAtTheEndOrAtTheChosenFrame) 
     EXPECT_EQ(label->at("text"), "LEVEL 1");
     EXPECT_FALSE(label->at("interactable").get<bool>());
 
-    // At a chosen frame; one the run never reaches is an error.
+    // At a chosen frame: early on, the splash's platform logo covers Home. One the run never
+    // reaches is an error.
     options.uiDumpFrame = 12;
     ASSERT_EQ(app::RunHeadless(options), 0);
     std::ifstream again(dumpPath);
-    EXPECT_EQ(eng::Json::parse(again).at("frame"), 12);
-    options.uiDumpFrame = 31;
+    const eng::Json early = eng::Json::parse(again);
+    EXPECT_EQ(early.at("frame"), 12);
+    const eng::Json* logo = Element(early, "Splash(Clone)/Group/PlatformLogo/Name");
+    ASSERT_NE(logo, nullptr) << early.dump(2);
+    EXPECT_EQ(logo->at("text"), "VELMORA");
+    const eng::Json* covered = Element(early, "Hub/Home/PlayButton");
+    EXPECT_TRUE(covered == nullptr || !covered->at("interactable").get<bool>());
+    options.uiDumpFrame = 601;
+    options.frames = 600;
     testing::internal::CaptureStderr();
     EXPECT_NE(app::RunHeadless(options), 0);
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("no interface dump of frame 31: the run ended at frame 30"),
+    EXPECT_NE(said.find("no interface dump of frame 601: the run ended at frame 600"),
               std::string::npos)
         << said;
 }

@@ -34,14 +34,13 @@ const char* StateName(MenuState state) {
     }
 }
 
-/// A run that opened on Home, with what happened in order: the menu states as they change and
-/// the level flow's events ("ready Level_1").
+/// A run started up onto Home, with what happened from there in order: the menu states as they
+/// change and the level flow's events ("ready Level_1").
 class HeadlessMenuFlowTest : public HeadlessTest {
 protected:
     void Open() {
-        app::HeadlessSettings settings;
-        settings.maxFrames = 100000;
-        run_.emplace(settings);
+        run_.emplace(FromSplash(100000));
+        ASSERT_TRUE(UntilStartedUp(*run_));
         menus_ = MenuManager::Instance();
         using C = CoreGameController;
         joins_.push_back(C::OnPostLevelLoaded.Add(
@@ -128,7 +127,7 @@ TEST_F(HeadlessMenuFlowTest, AWinLeadsFromTheResultsHomeOrOnToTheNextLevel) {
         SCOPED_TRACE(c.button);
         ResetHubStatics();
         LevelManager::ResetLevelPackList();
-        Open();
+        ASSERT_NO_FATAL_FAILURE(Open());
         VindlePlayerData& data = *VindlePlayerModel::Instance()->Data();
         data.levelPack = 0;
         data.levelsFinishedForPack = std::vector<int>{0, 0};
@@ -163,7 +162,7 @@ TEST_F(HeadlessMenuFlowTest, AWinLeadsFromTheResultsHomeOrOnToTheNextLevel) {
 }
 
 TEST_F(HeadlessMenuFlowTest, HomeIntoPlayAndAWinRunInOrderBetweenTheMenus) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     PlayFromHome("Level_1");
     WinOntoTheResults();
     Press("Level/Buttons/HomeButton");
@@ -174,7 +173,7 @@ TEST_F(HeadlessMenuFlowTest, HomeIntoPlayAndAWinRunInOrderBetweenTheMenus) {
 }
 
 TEST_F(HeadlessMenuFlowTest, ADeathKeepsTheGameMenuAndGivesItsPauseButtonBack) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     PlayFromHome("Level_1");
     story.clear();
     ready.clear();
@@ -210,7 +209,7 @@ TEST_F(HeadlessMenuFlowTest, PlayStartsTheSavedPacksNextLevelWithinThePacksBound
         SCOPED_TRACE(c.name);
         ResetHubStatics();
         LevelManager::ResetLevelPackList();
-        Open();
+        ASSERT_NO_FATAL_FAILURE(Open());
         const auto packs = LevelManager::LevelPackList();
         ASSERT_EQ(packs.size(), 2u);
         const auto& order = packs[static_cast<std::size_t>(c.packAfter)].levelOrder;
@@ -226,7 +225,7 @@ TEST_F(HeadlessMenuFlowTest, PlayStartsTheSavedPacksNextLevelWithinThePacksBound
 }
 
 TEST_F(HeadlessMenuFlowTest, ASecondPressDuringTheTransitionIsIgnored) {
-    Open();
+    ASSERT_NO_FATAL_FAILURE(Open());
     Press("Home/PlayButton");
     Step();
     Step();

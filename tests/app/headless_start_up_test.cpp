@@ -75,16 +75,6 @@ public:
         ResetHubStatics();
         LevelManager::ResetLevelPackList();
     }
-
-    /// A fresh process on an empty data folder.
-    void FreshFolder() {
-        Restart();
-        log.Clear();
-        std::filesystem::remove_all(Folder());
-        std::filesystem::create_directories(Folder());
-        eng::Prefs::SetCurrent(
-            std::make_shared<eng::PrefsStore>((Folder() / "prefs.json").string()));
-    }
 };
 
 TEST_F(HeadlessStartUpTest, TheSplashHandsOverToTheStartUpWhichEndsOnHomeWithInputOn) {

@@ -39,7 +39,7 @@ protected:
 };
 
 TEST_F(SettingsTest, EachSwitchIsHeardAndFeltAsItsNewStateAndKeptInTheRecord) {
-    using Click = void (Settings::*)();
+    using Click = void (*)(Settings&);
     struct Press {
         const char* what;
         Click click;
@@ -48,22 +48,22 @@ TEST_F(SettingsTest, EachSwitchIsHeardAndFeltAsItsNewStateAndKeptInTheRecord) {
     };
     const Press presses[] = {
         // Effects turned off are silent already.
-        {"sound off", &Settings::OnSoundButtonClick, nullptr, true},
-        {"sound on", &Settings::OnSoundButtonClick, "onSwitch", true},
-        {"music off", &Settings::OnMusicButtonClick, "offSwitch", true},
-        {"music on", &Settings::OnMusicButtonClick, "onSwitch", true},
+        {"sound off", [](Settings& s) { s.OnSoundButtonClick(); }, nullptr, true},
+        {"sound on", [](Settings& s) { s.OnSoundButtonClick(); }, "onSwitch", true},
+        {"music off", [](Settings& s) { s.OnMusicButtonClick(); }, "offSwitch", true},
+        {"music on", [](Settings& s) { s.OnMusicButtonClick(); }, "onSwitch", true},
         // Haptics off take the press's own haptic with them.
-        {"haptics off", &Settings::OnHapticButtonClick, "offSwitch", false},
-        {"haptics on", &Settings::OnHapticButtonClick, "onSwitch", true},
-        {"reminders off", &Settings::OnNotificationsButtonClick, "offSwitch", true},
-        {"reminders on", &Settings::OnNotificationsButtonClick, "onSwitch", true},
+        {"haptics off", [](Settings& s) { s.OnHapticButtonClick(); }, "offSwitch", false},
+        {"haptics on", [](Settings& s) { s.OnHapticButtonClick(); }, "onSwitch", true},
+        {"reminders off", [](Settings& s) { s.OnNotificationsButtonClick(); }, "offSwitch", true},
+        {"reminders on", [](Settings& s) { s.OnNotificationsButtonClick(); }, "onSwitch", true},
     };
     for (const Press& p : presses) {
         SCOPED_TRACE(p.what);
         const int onBefore = played().CountOf("onSwitch");
         const int offBefore = played().CountOf("offSwitch");
         felt().Clear();
-        (settings->*p.click)();
+        p.click(*settings);
         Frames(1);
         const std::string heard = played().CountOf("onSwitch") > onBefore     ? "onSwitch"
                                   : played().CountOf("offSwitch") > offBefore ? "offSwitch"

@@ -2,6 +2,7 @@
 
 #include "app/headless_runner.hpp"
 #include "app/next_level_on_win.hpp"
+#include "app/start_up.hpp"
 #include "app/window_runner.hpp"
 #include "engine/input/screen.hpp"
 #include "engine/routine/scope_guard.hpp"
@@ -12,15 +13,27 @@
 
 namespace vindle::app {
 
-GameScene StartDesktopGame(const GameSceneSettings& settings,
-                           const std::optional<LevelChoice>& level, bool endless) {
+std::optional<GameScene> StartDesktopGame(const GameSceneSettings& settings,
+                                          const std::optional<LevelChoice>& level, bool endless,
+                                          std::function<void(const GameScene&)> onGameLoaded) {
+    if (!level && !endless) {
+        // As the game starts: the splash, the start-up, then Home.
+        StartFromSplash(settings, [onGameLoaded = std::move(onGameLoaded)](const GameScene& scene) {
+            eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(scene);
+            if (onGameLoaded)
+                onGameLoaded(scene);
+        });
+        return std::nullopt;
+    }
     GameScene scene = LoadGameScene(settings);
     eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(scene);
     RunSceneStartFrame(static_cast<float>(WindowRunner::kTargetFrameTime));
     if (endless)
         StartEndlessRun(scene);
-    else if (level)
+    else
         StartLevel(scene, *level);
+    if (onGameLoaded)
+        onGameLoaded(scene);
     return scene;
 }
 

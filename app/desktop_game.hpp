@@ -1,7 +1,8 @@
 #pragma once
-// The game as the window plays it: the Game scene on the Home menu, or straight into a level
-// when one is named; the endless run starts again once it ends.
+// The game as the window plays it: from the splash through the start-up to Home, or straight
+// into a level when one is named; the endless run starts again once it ends.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -13,11 +14,15 @@
 
 namespace vindle::app {
 
-/// Loads the Game scene on the current engine and starts `level`, the endless run, or neither
-/// (the Home menu shows). Throws GameStartError (the scene, its colour schemes or the level), in
-/// plain words.
-GameScene StartDesktopGame(const GameSceneSettings& settings,
-                           const std::optional<LevelChoice>& level, bool endless = false);
+/// With `level` or `endless`: loads the Game scene on the current engine and starts it, and
+/// returns the scene. Otherwise: loads the splash, whose sequence loads the Game scene frames
+/// later and hands over to the start-up, and returns nothing yet. `onGameLoaded` gets the scene
+/// once it is loaded either way. Throws GameStartError (the scene, its colour schemes or the
+/// level), in plain words.
+std::optional<GameScene> StartDesktopGame(const GameSceneSettings& settings,
+                                          const std::optional<LevelChoice>& level,
+                                          bool endless = false,
+                                          std::function<void(const GameScene&)> onGameLoaded = {});
 
 /// A touch script (the headless runner's format) for the window: read against the virtual
 /// screen, as a headless run reads it, for DesktopInputSource to scale to the window (presses

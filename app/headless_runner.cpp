@@ -564,6 +564,11 @@ eng::Json HeadlessRun::Report() const {
     report["outcome"] = Completed() ? "complete" : "unfinished";
     report["events"] = recorder_ ? recorder_->Events() : eng::Json::array();
     report["deaths"] = recorder_ ? recorder_->Deaths() : eng::Json::array();
+    // Where the script's interface presses landed: a waiting one's frame is known only here.
+    eng::Json presses = eng::Json::array();
+    for (const TouchScript::MadePress& press : touches_->Made())
+        presses.push_back({{"line", press.line}, {"frame", press.frame}});
+    report["presses"] = presses;
     if (levels) {
         const CurrentLevelProgress& progress = levels->LevelProgress;
         report["progress"] = {{"Deaths", progress.Deaths},

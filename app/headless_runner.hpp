@@ -2,7 +2,8 @@
 // The headless runner: the real Game scene with no window, on a fixed frame time, from a chosen
 // level, driven by a touch script, for a bounded number of frames or until the level is won.
 // It reports, as JSON, the game events in the order raised with their frame, the outcome, the
-// deaths, the coins, where the ball and the board ended, and whether the progress was saved
+// deaths, the frames the script's interface presses were made at, the coins, where the ball
+// and the board ended, and whether the progress was saved
 // ("saved": false and "saveError" when it could not be written, even at quit). Tests, benchmarks
 // and level checks run it.
 //

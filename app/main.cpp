@@ -80,8 +80,14 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
     limits.screenshotFrame = options.screenshotFrame;
     limits.screenshot = options.screenshot;
     limits.fixedFrameTime = !options.script.empty();
+    // A script plays the same frames as headless: the start-up's answers from the platform's
+    // and the pool's threads come between frames.
+    vindle::app::FrameFence fence(sdk.platform.get());
+    if (touches)
+        limits.beforeFrame = [&fence] { fence.BeforeFrame(); };
     eng::Json interfaceDump;
     limits.afterFrame = [&](int frame) {
+        fence.AfterFrame();
         if (!options.uiDump.empty() && options.uiDumpFrame == frame)
             interfaceDump = vindle::app::DescribeInterface(frame);
         return !touches || touches->Error().empty();

@@ -37,16 +37,20 @@ void NextLevelOnWin::Update() {
     const float dt = eng::Time::UnscaledDeltaTime();
     sinceWin_ += dt;
     MenuManager* menus = scene_.menus;
+    const bool endless = CoreGameController::CurrentMode() == GameMode::Endless;
+    bool resultsUp = false;
     if (menus && menus->currentMenuState == MenuState::LevelComplete) {
         const Menu* results = menus->FindMenu(MenuState::LevelComplete);
-        if (results && results->canvasGroup && results->canvasGroup->interactable &&
-            CoreGameController::CurrentMode() != GameMode::Endless) {
+        // A level's results end their presentation on buttons the player presses.
+        if (results && results->canvasGroup && results->canvasGroup->interactable && !endless) {
             won_ = false;
             return;
         }
+        resultsUp = true;
         sinceResults_ += dt;
     }
-    if (sinceResults_ < kResultsSeconds && sinceWin_ < kGiveUpSeconds)
+    if (endless ? sinceResults_ < kResultsSeconds && sinceWin_ < kGiveUpSeconds
+                : (resultsUp ? sinceResults_ : sinceWin_) < kGiveUpSeconds)
         return;
     won_ = false;
     if (!scene_.levelManager)

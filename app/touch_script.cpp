@@ -10,6 +10,7 @@
 namespace vindle::app {
 
 TouchScript::TouchScript(std::vector<InterfacePress> presses) : presses_(std::move(presses)) {
+    made_.reserve(presses_.size());
     std::sort(presses_.begin(), presses_.end(), [](const auto& a, const auto& b) {
         return std::tie(a.frame, a.line) < std::tie(b.frame, b.line);
     });
@@ -53,6 +54,7 @@ void TouchScript::Poll(std::vector<eng::InputEvent>& out) {
         out.push_back(eng::InputEvent::FingerDown(kInterfaceFinger, point));
         scripted_.Add(frame_ + 1, eng::InputEvent::FingerUp(kInterfaceFinger));
         pressedAt_ = frame_;
+        made_.push_back({press.line, frame_});
         waitingFor_.clear();
         ++next_;
     }

@@ -42,6 +42,12 @@ public:
 
     /// Every event has been handed out and every press made.
     bool Finished() const { return scripted_.Finished() && next_ == presses_.size(); }
+    struct MadePress {
+        int line;
+        int frame;
+    };
+    /// The presses made so far, in order: which line, at which frame.
+    const std::vector<MadePress>& Made() const { return made_; }
     /// Interface presses are still to be made.
     bool PressesLeft() const { return next_ < presses_.size(); }
     /// The first press that could not be made, in plain words; "" while every one could.
@@ -52,6 +58,7 @@ public:
 private:
     eng::ScriptedInputSource scripted_;
     std::vector<InterfacePress> presses_;  // by frame, then line
+    std::vector<MadePress> made_;
     std::size_t next_ = 0;
     int frame_ = 0;
     int pressedAt_ = 0;

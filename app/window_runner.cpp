@@ -155,6 +155,8 @@ RunResult WindowRunner::Run(const RunLimits& limits) {
         const double elapsed = first ? kTargetFrameTime : Seconds(start - last);
         first = false;
         last = start;
+        if (limits.beforeFrame)
+            limits.beforeFrame();
         engine_->Frame(static_cast<float>(limits.fixedFrameTime ? kTargetFrameTime : elapsed));
         ++result.frames;
         const bool goOn = !limits.afterFrame || limits.afterFrame(result.frames);

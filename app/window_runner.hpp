@@ -42,6 +42,8 @@ struct RunLimits {
     /// Step every frame by exactly 1/60 s, whatever the clock says, so a script plays as it
     /// does headless.
     bool fixedFrameTime = false;
+    /// Called just before each frame runs.
+    std::function<void()> beforeFrame;
     /// Told each frame's number (from 1) once it has run; false ends the run.
     std::function<bool(int frame)> afterFrame;
 };

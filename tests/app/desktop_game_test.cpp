@@ -8,6 +8,7 @@
 #include "engine/scene/world.hpp"
 #include "menus/menu_manager.hpp"
 #include "play/input_manager.hpp"
+#include "play/player_controller.hpp"
 #include "tests/app/headless_fixture.hpp"
 
 namespace vindle::test {
@@ -35,34 +36,50 @@ TEST_F(DesktopGameTest, TheNextLevelFollowsThePacksAndComesBackToTheStart) {
         EXPECT_EQ(NextLevelOnWin::After(c.pack, c.index), c.next) << c.pack << ":" << c.index;
 }
 
-TEST_F(DesktopGameTest, AWinStartsTheNextLevelAfterTheResultsHaveShown) {
-    app::HeadlessRun run(AtLevel("Level_1", ""));
-    eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(run.Scene());
-    LevelManager& levels = *run.Scene().levelManager;
-    for (int i = 0; i < 60; ++i)
-        run.Step();
-    ASSERT_EQ(levels.currentLevelIndex, 0);
+TEST_F(DesktopGameTest, AWinsResultsAreThePlayersAndOnlyResultsThatNeverComeMoveOnByThemselves) {
+    struct Case {
+        const char* what;
+        // The ball in the target hole; else only the event, which no results follow.
+        bool intoTheHole;
+        int levelAfter;
+    };
+    const Case cases[] = {{"results with their buttons", true, 0}, {"no results", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshFolder();
+        app::HeadlessRun run(AtLevel("Level_1", ""));
+        eng::CreateObject("NextLevelOnWin").AddComponent<NextLevelOnWin>().SetScene(run.Scene());
+        LevelManager& levels = *run.Scene().levelManager;
+        for (int i = 0; i < 60; ++i)
+            run.Step();
+        ASSERT_EQ(levels.currentLevelIndex, 0);
 
-    CoreGameController::FireEvent(CoreGameController::OnLevelComplete, levels.CurrentLevel());
-    const int wonAt = run.Frame();
-    int resultsAt = -1;
-    while (levels.currentLevelIndex == 0 && run.Frame() - wonAt < 1200) {
-        run.Step();
-        if (resultsAt < 0 && run.Scene().menus->currentMenuState == MenuState::LevelComplete)
-            resultsAt = run.Frame();
+        if (c.intoTheHole)
+            PlayerController::Instance()->OnHoleEntered(true);
+        else
+            CoreGameController::FireEvent(CoreGameController::OnLevelComplete,
+                                          levels.CurrentLevel());
+        const int wonAt = run.Frame();
+        // Past the results' whole presentation and the time given up after.
+        const int giveUp = static_cast<int>(NextLevelOnWin::kGiveUpSeconds * 60);
+        while (levels.currentLevelIndex == 0 && run.Frame() - wonAt < 2 * giveUp)
+            run.Step();
+        EXPECT_EQ(levels.currentLevelIndex, c.levelAfter);
+        if (c.levelAfter == 0) {
+            const Menu* results = run.Scene().menus->FindMenu(MenuState::LevelComplete);
+            EXPECT_EQ(run.Scene().menus->currentMenuState, MenuState::LevelComplete);
+            ASSERT_NE(results, nullptr);
+            EXPECT_TRUE(results->canvasGroup->interactable) << "no buttons to press";
+            continue;
+        }
+        EXPECT_GE(run.Frame() - wonAt, giveUp - 1) << "moved on before giving the results up";
+        // The next level plays: it becomes ready again.
+        int ready = 0;
+        auto subscription = CoreGameController::OnLevelReady.Add([&](vindle::Level*) { ++ready; });
+        for (int i = 0; i < 600 && ready == 0; ++i)
+            run.Step();
+        EXPECT_EQ(ready, 1);
     }
-    ASSERT_EQ(levels.currentLevelIndex, 1) << "no next level within 20 s of the win";
-    const int shownFor = run.Frame() - (resultsAt >= 0 ? resultsAt : wonAt);
-    EXPECT_GE(shownFor, static_cast<int>(NextLevelOnWin::kResultsSeconds * 60) - 1)
-        << "the results were cut short";
-    EXPECT_NE(levels.CurrentLevel(), nullptr);
-
-    // The next level plays: it becomes ready again.
-    int ready = 0;
-    auto subscription = CoreGameController::OnLevelReady.Add([&](vindle::Level*) { ++ready; });
-    for (int i = 0; i < 600 && ready == 0; ++i)
-        run.Step();
-    EXPECT_EQ(ready, 1);
 }
 
 // A window that changes width moves the middle the game splits its halves at.

@@ -81,8 +81,19 @@ TEST_F(HomeRenderTest, ThePlayButtonIsDrawnWhereTheDumpSaysAndPressingItStartsTh
 
         app::GameSceneSettings settings;
         settings.sounds = false;
-        const app::GameScene scene = app::StartDesktopGame(settings, std::nullopt);
-        engine.RunFrames(3, 1.0f / 60.0f);
+        settings.timeServer.host.clear();
+        app::GameScene scene;
+        app::StartDesktopGame(settings, std::nullopt, false,
+                              [&scene](const app::GameScene& loaded) { scene = loaded; });
+        // The splash, then the start-up, until Home takes touches.
+        const auto homeUp = [&scene] {
+            return scene.menus && scene.menus->startUpEnded &&
+                   scene.menus->eventSystem->ActiveSelf() &&
+                   !scene.menus->transitionCanvas->ActiveSelf();
+        };
+        for (int i = 0; i < 900 && !homeUp(); ++i)
+            engine.Frame(1.0f / 60.0f);
+        ASSERT_TRUE(homeUp()) << "the start-up did not end on Home";
         ASSERT_EQ(scene.menus->currentMenuState, MenuState::Home);
 
         const eng::Json dump = app::DescribeInterface(3);

@@ -83,7 +83,7 @@ protected:
         ASSERT_NE(render_, nullptr) << "no software renderer";
         app::GameSceneSettings settings;
         settings.sounds = false;
-        scene_ = app::StartDesktopGame(settings, app::LevelChoice{});
+        scene_ = *app::StartDesktopGame(settings, app::LevelChoice{});
         // Play until the preview is over and the ball sits on the board.
         int ready = 0;
         auto subscription = CoreGameController::OnLevelReady.Add([&](Level*) { ++ready; });

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Levels 1 to 5 of pack 0 are won in the real window under a virtual X display: each plays its
-# winning touch script from its own start and must reach the next level by itself. The five
-# runs go side by side (each paced to 60 frames a second).
+# winning touch script from its own start and must reach the next level by the results' Next.
+# The five runs go side by side (each paced to 60 frames a second).
 # Usage: window_levels_test.sh <vindle> <resources> <work folder> <scripts folder>
 set -euo pipefail
 game=$1 resources=$2 work=$3 scripts=$4
@@ -14,11 +14,14 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 pids=()
 for level in 1 2 3 4 5; do
+    # Next once the results' buttons take touches.
+    { cat "$scripts/win_scripts/Level_${level}.txt"; printf 'tap ui Level/Buttons/NextButton from 2\n'; } \
+        >"$work/script-$level.txt"
     (
         timeout 200 xvfb-run -a -s "-screen 0 1280x1024x24" \
             "$game" --windowed --resources "$resources" --data "$work/data-$level" \
-            --script "$scripts/win_scripts/Level_${level}.txt" --level "0:$((level - 1))" \
-            --frames 1500 --report "$work/level-$level.json" >"$work/level-$level.txt" 2>&1
+            --script "$work/script-$level.txt" --level "0:$((level - 1))" \
+            --frames 1900 --report "$work/level-$level.json" >"$work/level-$level.txt" 2>&1
     ) &
     pids+=($!)
 done

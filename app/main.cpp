@@ -70,7 +70,7 @@ int RunWindowed(vindle::app::WindowRunner& window, const Options& options) {
         return 1;
     }
     window.SetScreenResizedHandler(vindle::app::FollowScreenWidth);
-    // From the level's first frame, as headless.
+    // From the run's first frame, as headless.
     vindle::app::TouchScript* touches = script.get();
     if (script)
         window.Input().SetScript(std::move(script));

@@ -45,9 +45,18 @@ struct Scene {
         app::HeadlessSettings settings;
         settings.maxFrames = 100'000'000;
         settings.recordEvents = false;
+        settings.timeServer.host.clear();
         run = std::make_unique<app::HeadlessRun>(settings);
         // The draw list is made as the window makes it, without drawing it.
         eng::Engine::Current()->AddSystem<eng::RenderSystem>();
+        // The splash and the start-up first: Home with input on.
+        const auto homeUp = [] {
+            const MenuManager* menus = MenuManager::Instance();
+            return menus && menus->startUpEnded && menus->eventSystem->ActiveSelf() &&
+                   !menus->transitionCanvas->ActiveSelf();
+        };
+        while (!homeUp() && run->Frame() < 3600)
+            run->Step();
         for (int i = 0; i < 120; ++i)
             run->Step();
     }

@@ -7,9 +7,14 @@
 // ids through eng::Paths::SafePathSegment, so an id from outside never picks the path; and
 // whatever a formatter answers, a path that would leave the save folder is refused, and so is
 // one that leads out of the data folder through a symbolic link.
+//
+// A file that is there but cannot be read or parsed is copied aside before anything can write
+// over it, as "<name>_CORRUPT.json" (then "_CORRUPT2", "_CORRUPT3", the oldest dropped), and a
+// warning names both paths. When even that fails, this source never writes over the file.
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -36,6 +41,9 @@ eng::IoResult<std::string> ResolveSavePath(const FileNameFormatter& formatter,
                                            const std::string& playerId, const std::string& slotId);
 /// Creates the file's folder and replaces the file atomically. Empty on success, else why.
 std::string WriteSaveFile(const std::string& path, const std::string& text);
+/// Copies the unreadable file at `path`, byte for byte, to the next of its "_CORRUPT" names
+/// and logs a warning naming both. Empty on success, else why (logged as an error).
+std::string KeepUnreadableSaveFile(const std::string& path);
 
 template <SavedRecord T>
 class FileSourceParameters : public DataSourceParameters<T> {
@@ -55,7 +63,7 @@ class FileSource : public DataSource<FileSourceParameters<T>, T> {
 public:
     /// Reads the file, or when it is missing writes the default record (stamped now) and
     /// answers it. Every failure is an unsuccessful result with its reason; a file is never
-    /// changed by a load that found one.
+    /// changed by a load that found one, and one it could not read is first copied aside.
     eng::Task<SerializationResult<T>> LoadDataAsync(std::string playerId) override {
         co_return Load(playerId);
     }
@@ -72,6 +80,9 @@ public:
         auto path = ResolveSavePath(parameters->formatter, playerId, parameters->slotId);
         if (!path)
             throw std::runtime_error(path.Error());
+        if (*path == unsafeToReplace_)
+            throw std::runtime_error(
+                "'" + *path + "' could not be read nor copied aside; it is not written over");
         if (std::string failed = WriteSaveFile(*path, SerializeRecord(*data, true));
             !failed.empty())
             throw std::runtime_error(failed);
@@ -81,7 +92,21 @@ public:
 private:
     using Result = SerializationResult<T>;
 
-    Result Load(const std::string& playerId) const {
+    static Result Read(const std::string& path) {
+        try {
+            auto text = eng::Files::ReadAllText(path);
+            if (!text)
+                return Result::GetErrorResult(text.Error());
+            auto record = ParseRecord<T>(*text, path);
+            if (!record)
+                return Result::GetErrorResult("empty record");
+            return Result::GetSuccessResult(std::move(record));
+        } catch (const std::exception& e) {
+            return Result::GetErrorResult(e.what());
+        }
+    }
+
+    Result Load(const std::string& playerId) {
         const auto& parameters = this->TypedParameters();
         if (!parameters)
             return Result::GetErrorResult("the file source was given no file parameters");
@@ -91,13 +116,12 @@ private:
                 return Result::GetErrorResult(path.Error());
             if (eng::Files::Exists(DefaultTargetPath()) && eng::Files::Exists(*path)) {
                 eng::Files::RemoveStaleTemporaries(*path);
-                auto text = eng::Files::ReadAllText(*path);
-                if (!text)
-                    return Result::GetErrorResult(text.Error());
-                auto record = ParseRecord<T>(*text, *path);
-                if (!record)
-                    return Result::GetErrorResult("empty record");
-                return Result::GetSuccessResult(std::move(record));
+                Result read = Read(*path);
+                if (!read.wasSuccessful && !KeepUnreadableSaveFile(*path).empty())
+                    unsafeToReplace_ = *path;
+                else if (read.wasSuccessful && unsafeToReplace_ == *path)
+                    unsafeToReplace_.clear();
+                return read;
             }
             auto record = parameters->DefaultProvider();
             if (!record)
@@ -111,6 +135,9 @@ private:
             return Result::GetErrorResult(e.what());
         }
     }
+
+    // The file a failed load could not copy aside: the defaults never replace it.
+    std::string unsafeToReplace_;
 };
 
 }  // namespace vindle::tallow

@@ -5,36 +5,23 @@
 #include "persistence/date_time_offset.hpp"
 #include "persistence/member_merges.hpp"
 #include "persistence/player_prefs_source.hpp"
+#include "persistence/set_aside.hpp"
 #include "persistence/vindle_player_model.hpp"
 
 namespace vindle {
 
 namespace {
 
-std::string AsideKey(const std::string& key, int n) {
-    return key + "_CORRUPT" + (n == 1 ? std::string() : std::to_string(n));
-}
-
-// Keeps `text` as the newest of at most LocalSave::kKeptCorruptCopies copies set aside, the
-// oldest under "_CORRUPT": every corruption adding a key for ever would grow the store without
-// end. Answers the key it went under.
 std::string SetAside(const std::string& key, const std::string& text) {
-    int stored = 0;
-    while (eng::Prefs::HasKey(AsideKey(key, stored + 1)))
-        ++stored;
-    const int kept = LocalSave::kKeptCorruptCopies;
-    if (stored < kept) {
-        eng::Prefs::SetString(AsideKey(key, stored + 1), text);
-        return AsideKey(key, stored + 1);
-    }
-    // The newest kept - 1 move down to the first places, the rest go.
-    for (int n = 1; n < kept; ++n)
-        eng::Prefs::SetString(AsideKey(key, n),
-                              eng::Prefs::GetString(AsideKey(key, stored - kept + 1 + n)));
-    for (int n = kept + 1; n <= stored; ++n)
-        eng::Prefs::DeleteKey(AsideKey(key, n));
-    eng::Prefs::SetString(AsideKey(key, kept), text);
-    return AsideKey(key, kept);
+    static const tallow::AsideStore prefs{
+        [](const std::string& name) { return eng::Prefs::HasKey(name); },
+        [](const std::string& name) { return eng::Prefs::GetString(name); },
+        [](const std::string& name, const std::string& value) {
+            eng::Prefs::SetString(name, value);
+        },
+        [](const std::string& name) { eng::Prefs::DeleteKey(name); },
+    };
+    return tallow::SetAside(prefs, key, text);
 }
 
 tallow::PlayerModel<VindlePlayerData>* LiveModel() {

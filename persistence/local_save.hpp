@@ -16,13 +16,14 @@
 #include <string>
 
 #include "core/singleton.hpp"
+#include "persistence/set_aside.hpp"
 #include "persistence/vindle_player_data.hpp"
 
 namespace vindle {
 
 class LocalSave final : public Singleton<LocalSave> {
 public:
-    static constexpr int kKeptCorruptCopies = 3;
+    static constexpr int kKeptCorruptCopies = tallow::kKeptCorruptCopies;
 
     static std::string Key(const std::string& playerId, const std::string& slotId);
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "persistence/file_source.hpp"
 #include "persistence/player_prefs_source.hpp"
@@ -96,6 +98,85 @@ TEST_F(SettingsFileTest, AFileThatIsNoRecordFailsAndIsLeftAsItIs) {
         EXPECT_NE(result.errorCode.find(c.reason), std::string::npos) << result.errorCode;
         EXPECT_EQ(folder.Get("Saves/p2_p2_SAVE.json"), c.text);
     }
+}
+
+// A file that is there but cannot be read is copied aside, byte for byte, before the defaults
+// can replace it; a missing one is a first run and nothing is set aside.
+TEST_F(SettingsFileTest, AnUnreadableFileIsCopiedAsideBeforeTheDefaultsReplaceIt) {
+    const std::string deep = std::string(200, '[') + std::string(200, ']');
+    struct Case {
+        const char* name;
+        std::optional<std::string> text;   // nothing: no file
+        std::vector<std::string> earlier;  // copies set aside before, oldest first
+        std::vector<std::string> copies;   // what is set aside afterwards, oldest first
+    };
+    const Case cases[] = {
+        {"unparsable", "{\"MuteAudio\":tru", {}, {"{\"MuteAudio\":tru"}},
+        {"too deep", deep, {}, {deep}},
+        {"wrong type", "{\"MuteAudio\":\"yes\"}", {}, {"{\"MuteAudio\":\"yes\"}"}},
+        {"empty", "", {}, {""}},
+        {"null", "null", {}, {"null"}},
+        {"byte-order mark kept",
+         "\xEF\xBB\xBF{\"MuteMusic\":",
+         {},
+         {"\xEF\xBB\xBF{\"MuteMusic\":"}},
+        {"missing", std::nullopt, {}, {}},
+        {"second", "[", {"old 1"}, {"old 1", "["}},
+        {"fourth", "{", {"old 1", "old 2", "old 3"}, {"old 2", "old 3", "{"}},
+    };
+    const auto asideName = [](const std::string& id, std::size_t n) {
+        return "Saves/" + id + "_" + id + "_SAVE_CORRUPT" +
+               (n == 1 ? std::string() : std::to_string(n)) + ".json";
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string id = "p" + std::to_string(i);
+        const std::string file = "Saves/" + id + "_" + id + "_SAVE.json";
+        for (std::size_t n = 1; n <= c.earlier.size(); ++n)
+            folder.Put(asideName(id, n), c.earlier[n - 1]);
+        if (c.text)
+            folder.Put(file, *c.text);
+        log.Clear();
+
+        auto source = Source(id);
+        const auto loaded = Done(source->LoadDataAsync(id));
+        EXPECT_EQ(loaded.wasSuccessful, !c.text) << loaded.errorCode;
+        const auto defaults = VindleSettingsModel::GetDefaultData();
+        Done(source->SaveDataAsync(id, defaults));
+
+        EXPECT_EQ(folder.Get(file), tallow::SerializeRecord(*defaults, true));
+        for (std::size_t n = 1; n <= c.copies.size(); ++n)
+            EXPECT_EQ(folder.Get(asideName(id, n)), c.copies[n - 1]) << n;
+        EXPECT_EQ(folder.Get(asideName(id, c.copies.size() + 1)), "<missing>");
+        if (c.text) {
+            const std::string newest = asideName(id, c.copies.size()).substr(6);
+            EXPECT_EQ(log.CountContaining(eng::LogLevel::Warning,
+                                          id + "_SAVE.json' could not be read; kept a copy as '" +
+                                              (folder / "Saves/") + newest + "'"),
+                      1);
+        }
+    }
+}
+
+// The copy follows links only while they stay in the data folder. When it cannot be made the
+// load fails as before and the file is never written over.
+TEST_F(SettingsFileTest, AnUnreadableFileThatCannotBeCopiedAsideIsNeverReplaced) {
+    const auto outside = folder.Path().parent_path() / (folder.Path().filename().string() + "-out");
+    std::filesystem::create_directories(outside);
+    folder.Put("Saves/p5_p5_SAVE.json", "{\"MuteAudio\":");
+    std::filesystem::create_symlink(outside / "taken.json",
+                                    folder.Path() / "Saves/p5_p5_SAVE_CORRUPT.json");
+
+    auto source = Source("p5");
+    const auto loaded = Done(source->LoadDataAsync("p5"));
+    EXPECT_FALSE(loaded.wasSuccessful);
+    EXPECT_EQ(log.CountContaining(eng::LogLevel::Error, "could not be read nor copied aside"), 1);
+    EXPECT_FALSE(
+        Failure(source->SaveDataAsync("p5", VindleSettingsModel::GetDefaultData())).empty());
+    EXPECT_EQ(folder.Get("Saves/p5_p5_SAVE.json"), "{\"MuteAudio\":");
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+    std::filesystem::remove_all(outside);
 }
 
 TEST_F(SettingsFileTest, UndeclaredMembersSurviveLoadAndSave) {

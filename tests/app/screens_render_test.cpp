@@ -237,10 +237,11 @@ TEST_F(ScreensRenderTest, TheSettingsPagesTextsFitOnScreen) {
 
     // Each switch's knob sits on its track, switched on and switched off.
     Settings& settings = *Settings::Instance();
+    const std::vector<SettingsButton*> rows = {
+        settings.soundButton.Get(), settings.musicButton.Get(), settings.hapticButton.Get(),
+        settings.notificationsButton.Get()};
     for (int press = 0; press < 2; ++press) {
-        for (SettingsButton* row :
-             {settings.soundButton.Get(), settings.musicButton.Get(), settings.hapticButton.Get(),
-              settings.notificationsButton.Get()}) {
+        for (SettingsButton* row : rows) {
             ASSERT_NE(row, nullptr);
             SCOPED_TRACE(row->label->GetText() + (press ? " pressed" : ""));
             const ScreenBox track =
@@ -252,6 +253,22 @@ TEST_F(ScreensRenderTest, TheSettingsPagesTextsFitOnScreen) {
                 row->button->Press();
         }
         Frames(1);
+    }
+
+    // The dots under the two halves' labels sit clear of every row.
+    HubController& hub = *HubController::Instance();
+    for (eng::SceneObject* dot : {hub.settingsBall.Get(), hub.languagesBall.Get()}) {
+        ASSERT_NE(dot, nullptr);
+        SCOPED_TRACE(dot->Name());
+        const ScreenBox ball = BoxOf(*dot->GetComponent<eng::RectTransform>());
+        for (SettingsButton* row : rows) {
+            // The switch's row is the panel that holds it.
+            eng::Transform* panel = row->GetSceneObject().GetTransform().Parent();
+            ASSERT_NE(panel, nullptr);
+            EXPECT_FALSE(
+                ball.Overlaps(BoxOf(*panel->GetSceneObject().GetComponent<eng::RectTransform>())))
+                << row->label->GetText();
+        }
     }
 }
 

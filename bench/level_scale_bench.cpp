@@ -4,7 +4,8 @@
 // fixed steps, updates, routines, late updates). Cost should follow the work: the summary prints
 // each one per object and its ratio to the anchor size (100 objects for building, clearing and
 // tearing down, 300 for the frame), so anything growing faster than the level shows as a ratio
-// above 1.
+// above 1. Beside them, in a bare engine: destroying or re-parenting that many children of one
+// parent one by one.
 //
 // The levels are written into a scratch copy of the resources, as the first level pack.
 
@@ -24,7 +25,9 @@
 #include "core/level_data.hpp"
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
+#include "engine/scene/engine.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
 #include "levels/level_loader.hpp"
 #include "levels/level_manager.hpp"
@@ -138,6 +141,19 @@ void ClearLevel(vindle::LevelManager& levels) {
         eng::DestroyImmediate(*object);
 }
 
+// Many children of one parent leave it one by one, first to last, as a pool's instances do when
+// they are destroyed; the read after them counts any work left for later.
+[[gnu::noinline]] void MeasuredChildrenLeaving(const std::vector<eng::SceneObject*>& children,
+                                               eng::Transform& parent, eng::Transform* to) {
+    for (eng::SceneObject* child : children) {
+        if (to)
+            child->GetTransform().SetParent(to, false);
+        else
+            eng::DestroyImmediate(*child);
+    }
+    benchmark::DoNotOptimize(parent.ChildCount());
+}
+
 // Nanoseconds per iteration, by benchmark and size.
 std::map<std::string, std::map<int, double>> g_ns;
 
@@ -200,6 +216,37 @@ void BM_TeardownLevel(benchmark::State& state) {
     state.counters["objects"] = objects;
 }
 
+void ChildrenLeaving(benchmark::State& state, bool reparent) {
+    const int objects = static_cast<int>(state.range(0));
+    eng::Engine engine;
+    std::vector<eng::SceneObject*> children;
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng::SceneObject& parent = eng::CreateObject("Parent");
+        eng::SceneObject& other = eng::CreateObject("Other");
+        children.clear();
+        for (int i = 0; i < objects; ++i)
+            children.push_back(&eng::CreateObject("Child", &parent.GetTransform()));
+        state.ResumeTiming();
+        MeasuredChildrenLeaving(children, parent.GetTransform(),
+                                reparent ? &other.GetTransform() : nullptr);
+        state.PauseTiming();
+        eng::DestroyImmediate(parent);
+        eng::DestroyImmediate(other);
+        engine.RunFrames(1);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+}
+
+void BM_DestroyChildren(benchmark::State& state) {
+    ChildrenLeaving(state, false);
+}
+
+void BM_ReparentChildren(benchmark::State& state) {
+    ChildrenLeaving(state, true);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int objects : kSizes)
         b->Arg(objects);
@@ -208,6 +255,8 @@ BENCHMARK(BM_FrameOfPlay)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClearLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TeardownLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestroyChildren)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReparentChildren)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 
 class Reporter : public benchmark::ConsoleReporter {
 public:
@@ -253,6 +302,8 @@ int main(int argc, char** argv) {
     PrintPerObject("building", "BM_BuildLevel", 100);
     PrintPerObject("clearing", "BM_ClearLevel", 100);
     PrintPerObject("tearing down", "BM_TeardownLevel", 100);
+    PrintPerObject("destroying children of one parent", "BM_DestroyChildren", 100);
+    PrintPerObject("re-parenting children of one parent", "BM_ReparentChildren", 100);
     PrintPerObject("a frame of play", "BM_FrameOfPlay", 300);
     if (g_ns.contains("BM_FrameOfPlay") && g_ns.at("BM_FrameOfPlay").contains(10000))
         std::printf("a frame of play at 10,000 objects: %.1f us (the budget is 167 us)\n",

@@ -204,7 +204,7 @@ void EngineState::SetActive(SceneObject& object, bool active) {
 void EngineState::FlipSubtree(SceneObject& o, bool active, std::vector<Component*>& affected) {
     o.activeInHierarchy_ = active;
     affected.insert(affected.end(), o.components_.begin(), o.components_.end());
-    for (Transform* t : o.transform_->children_) {
+    for (Transform* t : o.transform_->Children()) {
         SceneObject& child = *t->object_;
         const bool flips = active ? child.activeSelf_ : child.activeInHierarchy_;
         if (flips)
@@ -216,7 +216,7 @@ void EngineState::CollectActive(SceneObject& o, std::vector<Component*>& out) {
     if (!o.activeInHierarchy_)
         return;
     out.insert(out.end(), o.components_.begin(), o.components_.end());
-    for (Transform* t : o.transform_->children_)
+    for (Transform* t : o.transform_->Children())
         CollectActive(*t->object_, out);
 }
 
@@ -321,12 +321,14 @@ void EngineState::SetParent(Transform& child, Transform* parent, bool worldPosit
     const int watched = child.watchedBelow_;
     if (child.parent_) {
         child.parent_->AddWatched(-watched);
-        EraseOne(child.parent_->children_, &child);
+        ChildLeft(*child.parent_);
     } else {
         EraseOne(o.scene_->roots_, &o);
     }
 
     if (parent) {
+        // Drops an entry the child may have left there earlier before it is listed again.
+        parent->Children();
         child.parent_ = parent;
         parent->children_.push_back(&child);
         parent->AddWatched(watched);
@@ -357,14 +359,14 @@ void EngineState::SetParent(Transform& child, Transform* parent, bool worldPosit
 void EngineState::SetSiblingIndex(Transform& t, int index) {
     Transform::TouchHierarchy();
     if (t.parent_)
-        MoveToIndex(t.parent_->children_, &t, index);
+        MoveToIndex(t.parent_->Children(), &t, index);
     else
         MoveToIndex(t.object_->scene_->roots_, t.object_, index);
 }
 
 int EngineState::SiblingIndex(const Transform& t) const {
     if (t.parent_) {
-        const auto& list = t.parent_->children_;
+        const auto& list = t.parent_->Children();
         return static_cast<int>(std::find(list.begin(), list.end(), &t) - list.begin());
     }
     const auto& roots = t.object_->scene_->roots_;
@@ -374,7 +376,7 @@ int EngineState::SiblingIndex(const Transform& t) const {
 void EngineState::MoveSubtreeToScene(SceneObject& object, Scene& scene) {
     object.scene_ = &scene;
     Transform& t = *object.transform_;
-    for (Transform* child : t.children_)
+    for (Transform* child : t.Children())
         MoveSubtreeToScene(*child->object_, scene);
 }
 
@@ -412,7 +414,7 @@ void EngineState::MarkSubtree(SceneObject& object) {
             StopRoutines(*c);
         }
     }
-    for (Transform* child : object.transform_->children_)
+    for (Transform* child : object.transform_->Children())
         MarkSubtree(*child->object_);
 }
 
@@ -486,8 +488,8 @@ void EngineState::TearDownObject(SceneObject& object) {
     }
 
     Transform& t = *object.transform_;
-    for (std::size_t i = 0; i < t.children_.size(); ++i)
-        TearDownObject(*t.children_[i]->object_);
+    for (std::size_t i = 0; i < t.Children().size(); ++i)
+        TearDownObject(*t.Children()[i]->object_);
 
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component* c = object.components_[i];
@@ -510,10 +512,11 @@ void EngineState::TearDownObject(SceneObject& object) {
         }
     }
 
+    t.gone_ = true;
     if (Transform* p = t.parent_) {
         // A parent being torn down drops its whole child list at once.
         if (p->object_->life_ != kTornDown)
-            EraseOne(p->children_, &t);
+            ChildLeft(*p);
     } else if (!object.scene_->unloading_) {
         // An unloading scene drops its roots in one pass (FinishUnloads).
         EraseOne(object.scene_->roots_, &object);
@@ -553,7 +556,16 @@ void EngineState::Teardown() {
     FreeRetired();
 }
 
+void EngineState::ChildLeft(Transform& parent) {
+    if (parent.NoteChildLeft())
+        leftParents.push_back(&parent);
+}
+
 void EngineState::FreeRetired() {
+    // Child lists still naming a dying transform drop it before the memory goes.
+    for (Transform* parent : leftParents)
+        parent->Children();
+    leftParents.clear();
     if (retiredComponents.empty() && retiredObjects.empty())
         return;
     // Every list that may name a dying component is cleaned before the memory goes.

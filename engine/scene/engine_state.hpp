@@ -108,6 +108,8 @@ struct EngineState {
     void MarkSubtree(SceneObject& object);
     void TearDownObject(SceneObject& object);
     void TearDownComponent(Component& component);
+    /// A child of `parent` left it (destroyed or re-parented); its entry goes on the next read.
+    void ChildLeft(Transform& parent);
     void FreeRetired();
     /// Destroys everything, runs the hooks, then drops the systems.
     void Shutdown();
@@ -150,6 +152,7 @@ struct EngineState {
     std::vector<Object*> destroyQueue;
     std::vector<Component*> retiredComponents;
     std::vector<SceneObject*> retiredObjects;
+    std::vector<Transform*> leftParents;  // child lists with entries still to drop
     bool tearingDown = false;
     bool inFrame = false;
 

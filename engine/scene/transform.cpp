@@ -125,9 +125,14 @@ void Transform::NotifyWatches() {
         w->TransformTouched();
     if (watchedBelow_ == own)
         return;
-    for (Transform* child : children_)
+    for (Transform* child : Children())
         if (child->watchedBelow_ != 0)
             child->NotifyWatches();
+}
+
+void Transform::DropLeftChildren() const {
+    childLeft_ = false;
+    std::erase_if(children_, [this](const Transform* c) { return c->parent_ != this || c->gone_; });
 }
 
 void Transform::AddWatched(int count) {
@@ -297,7 +302,7 @@ Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= ChildCount())
         throw std::out_of_range(fmt::format("GetChild({}) on '{}', which has {} children", index,
                                             GetSceneObject().Name(), ChildCount()));
-    return children_[static_cast<std::size_t>(index)];
+    return Children()[static_cast<std::size_t>(index)];
 }
 
 Transform* Transform::Find(std::string_view name) const {
@@ -306,7 +311,7 @@ Transform* Transform::Find(std::string_view name) const {
         const std::size_t slash = name.find('/');
         const std::string_view part = name.substr(0, slash);
         Transform* next = nullptr;
-        for (Transform* child : current->children_) {
+        for (Transform* child : current->Children()) {
             if (child->GetSceneObject().Name() == part) {
                 next = child;
                 break;

@@ -78,7 +78,7 @@ public:
     /// child. With worldPositionStays the world pose is kept, else the local one. Refused
     /// (logged) when it would make a cycle or the parent is already torn down.
     void SetParent(Transform* parent, bool worldPositionStays = true);
-    int ChildCount() const { return static_cast<int>(children_.size()); }
+    int ChildCount() const { return static_cast<int>(Children().size()); }
     /// Throws std::out_of_range outside [0, ChildCount()).
     Transform* GetChild(int index) const;
     /// First direct child with this name; "a/b" walks down one name per step.
@@ -115,6 +115,21 @@ private:
     /// Adds to the watched count of this transform and its ancestors.
     void AddWatched(int count);
     const Affine& World() const;
+    /// The children in order. A child that leaves (destroyed, or moved under another parent)
+    /// keeps its entry until the list is next read, when every such entry goes in one pass:
+    /// removing many children of one parent one by one stays linear.
+    std::vector<Transform*>& Children() const {
+        if (childLeft_)
+            DropLeftChildren();
+        return children_;
+    }
+    void DropLeftChildren() const;
+    /// Notes that a child left; true when none had since the list was last read.
+    bool NoteChildLeft() const {
+        const bool first = !childLeft_;
+        childLeft_ = true;
+        return first;
+    }
     /// After a re-parent: local values that give back this world pose.
     void ApplyWorldPose(const Affine& world, Quat worldRotation);
 
@@ -122,7 +137,9 @@ private:
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
+    mutable std::vector<Transform*> children_;
+    mutable bool childLeft_ = false;
+    bool gone_ = false;  // torn down: its entry in the parent's list is to be dropped
 
     // Watches on this transform, and how many watches this subtree holds: a change walks down
     // only the branches that hold some.

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -231,6 +233,117 @@ TEST_F(TransformTest, ChildrenFindAndSiblingOrder) {
     EXPECT_EQ(second.GetSiblingIndex(), 0);
     EXPECT_EQ(root.GetSiblingIndex(), 1);
     EXPECT_GT(last, 0);
+}
+
+// Children leaving one parent in many patterns: the rest keep their order, seen through every
+// read, and the ones that left are gone from every walk of the parent (activation included).
+TEST_F(TransformTest, ChildrenThatLeaveKeepTheOthersInOrder) {
+    enum Op { kDestroyNow, kDestroyLater, kFrame, kMoveAway, kMoveBack, kToFront, kRead };
+    struct Step {
+        Op op;
+        int child;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> left;   // under the parent, in order
+        std::vector<std::string> moved;  // under the other parent, in order
+    };
+    const std::vector<Case> cases = {
+        {"first to last",
+         {{kDestroyNow, 0}, {kDestroyNow, 1}, {kDestroyNow, 2}, {kDestroyNow, 3}},
+         {},
+         {}},
+        {"last to first",
+         {{kDestroyNow, 3}, {kDestroyNow, 2}, {kDestroyNow, 1}, {kDestroyNow, 0}},
+         {},
+         {}},
+        {"every other", {{kDestroyNow, 0}, {kDestroyNow, 2}}, {"1", "3"}, {}},
+        {"reads between", {{kDestroyNow, 3}, {kRead, 0}, {kDestroyNow, 0}}, {"1", "2"}, {}},
+        {"destroyed at the frame's end",
+         {{kDestroyLater, 1}, {kDestroyLater, 2}, {kFrame, 0}},
+         {"0", "3"},
+         {}},
+        {"moved to another parent",
+         {{kMoveAway, 2}, {kMoveAway, 0}, {kMoveAway, 1}},
+         {"3"},
+         {"2", "0", "1"}},
+        {"moved away and back without a read",
+         {{kMoveAway, 1}, {kMoveBack, 1}},
+         {"0", "2", "3", "1"},
+         {}},
+        {"moved back and away again",
+         {{kMoveAway, 1}, {kMoveBack, 1}, {kMoveAway, 1}, {kFrame, 0}},
+         {"0", "2", "3"},
+         {"1"}},
+        {"destroyed after it moved away", {{kMoveAway, 2}, {kDestroyNow, 2}}, {"0", "1", "3"}, {}},
+        {"moved to the front after a removal",
+         {{kDestroyNow, 0}, {kToFront, 3}},
+         {"3", "1", "2"},
+         {}},
+        {"destroy later then move away",
+         {{kDestroyLater, 0}, {kMoveAway, 3}, {kFrame, 0}},
+         {"1", "2"},
+         {"3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Transform& parent = CreateObject("Parent").GetTransform();
+        Transform& other = CreateObject("Other").GetTransform();
+        std::vector<Transform*> children;
+        for (int i = 0; i < 4; ++i)
+            children.push_back(&CreateObject(std::to_string(i), &parent).GetTransform());
+        for (const Step& step : c.steps) {
+            Transform& child = *children[static_cast<std::size_t>(step.child)];
+            switch (step.op) {
+                case kDestroyNow:
+                    DestroyImmediate(child.GetSceneObject());
+                    break;
+                case kDestroyLater:
+                    Destroy(child.GetSceneObject());
+                    break;
+                case kFrame:
+                    Frame();
+                    break;
+                case kMoveAway:
+                    child.SetParent(&other);
+                    break;
+                case kMoveBack:
+                    child.SetParent(&parent);
+                    break;
+                case kToFront:
+                    child.SetSiblingIndex(0);
+                    break;
+                case kRead:
+                    EXPECT_GT(parent.ChildCount(), 0);
+                    break;
+            }
+        }
+        // Before any read: switching the parent off reaches only the children it still has.
+        parent.GetSceneObject().SetActive(false);
+        for (int i = 0; i < other.ChildCount(); ++i)
+            EXPECT_TRUE(other.GetChild(i)->GetSceneObject().ActiveInHierarchy());
+        for (int i = 0; i < parent.ChildCount(); ++i)
+            EXPECT_FALSE(parent.GetChild(i)->GetSceneObject().ActiveInHierarchy());
+        parent.GetSceneObject().SetActive(true);
+        for (int pass = 0; pass < 2; ++pass) {
+            auto names = [](const Transform& t) {
+                std::vector<std::string> out;
+                for (int i = 0; i < t.ChildCount(); ++i) {
+                    out.push_back(t.GetChild(i)->GetSceneObject().Name());
+                    EXPECT_EQ(t.GetChild(i)->GetSiblingIndex(), i);
+                    EXPECT_EQ(t.Find(out.back()), t.GetChild(i));
+                }
+                return out;
+            };
+            EXPECT_EQ(names(parent), c.left);
+            EXPECT_EQ(names(other), c.moved);
+            Frame();  // and after the memory of the destroyed ones is gone
+        }
+        DestroyImmediate(parent.GetSceneObject());
+        DestroyImmediate(other.GetSceneObject());
+        Frame();
+    }
 }
 
 TEST_F(TransformTest, ReparentingUnderAnInactiveParentDeactivates) {

@@ -223,10 +223,12 @@ void Level::FindHighestObject() {
 }
 
 void Level::ClearLevel() {
-    // Moved out first: objects leave the list while they are returned or destroyed.
+    // Moved out first: objects leave the list while they are returned or destroyed. The room
+    // of both lists is kept (a clear frees nothing); a clear from inside this one starts empty.
     DropRemoved();
-    std::vector<eng::Ref<LevelObjectBase>> objects = std::move(levelObjects_);
-    levelObjects_.clear();
+    std::vector<eng::Ref<LevelObjectBase>> objects;
+    objects.swap(clearing_);
+    objects.swap(levelObjects_);
     if (LevelRoot* root = root_.Get())
         eng::DestroyImmediate(root->GetSceneObject());
     if (!objectPool_)
@@ -243,6 +245,8 @@ void Level::ClearLevel() {
             eng::Destroy(levelObject->GetSceneObject());
         }
     }
+    objects.clear();
+    clearing_.swap(objects);
 }
 
 bool Level::Owns(const LevelObjectBase& levelObject) const {

@@ -121,6 +121,7 @@ private:
     // per object.
     mutable std::vector<eng::Ref<LevelObjectBase>> levelObjects_;
     mutable std::vector<eng::ObjectHandle> removed_;
+    std::vector<eng::Ref<LevelObjectBase>> clearing_;  // ClearLevel's list, kept for its room
     std::optional<LevelData> data_;
     std::weak_ptr<Level* const> fastLevel_;
     eng::Ref<LevelRoot> root_;

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/item_catalogue.hpp"
@@ -17,6 +19,12 @@
 namespace vindle {
 
 namespace {
+
+// The name of the template an instance was made from: its object's name up to "(".
+std::string_view PrefabNameOf(const LevelObjectBase& levelObject) {
+    const std::string_view name = levelObject.GetSceneObject().Name();
+    return name.substr(0, name.find('('));
+}
 
 bool CarriesBehaviors(const LevelObjectBase& levelObject) {
     for (const auto& behavior : levelObject.AttachedBehaviors()) {
@@ -75,7 +83,7 @@ std::string LevelObjectPool::PoolKey(std::string_view category, std::string_view
 
 LevelObjectBase& LevelObjectPool::Get(std::string_view name, std::string_view category,
                                       bool setActive) {
-    LevelObjectPoolHolder& holder = HolderFor(PoolKey(category, name));
+    LevelObjectPoolHolder& holder = HolderFor(Key(category, name));
     LevelObjectBase& instance = holder.TakeInstance();
     if (setActive)
         instance.GetSceneObject().SetActive(true);
@@ -83,13 +91,13 @@ LevelObjectBase& LevelObjectPool::Get(std::string_view name, std::string_view ca
 }
 
 void LevelObjectPool::ReturnToPool(LevelObjectBase& levelObject) {
-    const std::string name = levelObject.GetPrefabName();
-    Return(HolderFor(PoolKey(LevelLoader::GetCategoryForObject(name), name)), levelObject);
+    const std::string_view name = PrefabNameOf(levelObject);
+    Return(HolderFor(Key(LevelLoader::GetCategoryForObject(name), name)), levelObject);
 }
 
 bool LevelObjectPool::TryReturnToPool(LevelObjectBase& levelObject) {
-    const std::string name = levelObject.GetPrefabName();
-    const auto it = poolTable_.find(PoolKey(LevelLoader::GetCategoryForObject(name), name));
+    const std::string_view name = PrefabNameOf(levelObject);
+    const auto it = poolTable_.find(Key(LevelLoader::GetCategoryForObject(name), name));
     if (it == poolTable_.end())
         return false;
     if (LevelObjectPoolHolder* holder = it->second.Get())
@@ -113,6 +121,11 @@ void LevelObjectPool::ReturnAllToPool() {
         holder->DropDestroyed();
     }
     returning_.clear();
+}
+
+const std::string& LevelObjectPool::Key(std::string_view category, std::string_view name) const {
+    key_.assign(category).append("_").append(name);
+    return key_;
 }
 
 PoolRoot* LevelObjectPool::RootObject() const {

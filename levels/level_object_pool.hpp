@@ -61,11 +61,14 @@ public:
 
 private:
     LevelObjectPoolHolder& HolderFor(const std::string& key) const;
+    /// PoolKey in a buffer kept for its room, for the look-ups of every build and clear.
+    const std::string& Key(std::string_view category, std::string_view name) const;
     static void Return(LevelObjectPoolHolder& holder, LevelObjectBase& levelObject);
 
     std::map<std::string, eng::Ref<LevelObjectPoolHolder>, std::less<>> poolTable_;
     /// ReturnAllToPool's list of one holder's instances, kept for its room.
     std::vector<eng::Ref<LevelObjectBase>> returning_;
+    mutable std::string key_;
     eng::Ref<PoolRoot> rootObject_;
     eng::Subscription rootDestroyed_;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory_resource>
 
 #include "engine/scene/component.hpp"
 #include "engine/scene/ref.hpp"
@@ -40,18 +41,21 @@ public:
     void DropDestroyed();
 
     /// Handed-out instances by creation order, keyed by object id; entries may read as gone.
-    const std::map<std::uint64_t, eng::Ref<LevelObjectBase>>& ActiveObjects() const {
+    const std::pmr::map<std::uint64_t, eng::Ref<LevelObjectBase>>& ActiveObjects() const {
         return activeObjects_;
     }
     /// Free instances, next to be reused first; entries may read as gone.
-    const std::deque<eng::Ref<LevelObjectBase>>& InactiveObjects() const {
+    const std::pmr::deque<eng::Ref<LevelObjectBase>>& InactiveObjects() const {
         return inactiveObjects_;
     }
 
 private:
     eng::Template* prefab_ = nullptr;
-    std::map<std::uint64_t, eng::Ref<LevelObjectBase>> activeObjects_;
-    std::deque<eng::Ref<LevelObjectBase>> inactiveObjects_;
+    // Both sets take their nodes from here and give them back, so handing out and taking back
+    // instances allocates nothing once the holder has held that many.
+    std::pmr::unsynchronized_pool_resource memory_;
+    std::pmr::map<std::uint64_t, eng::Ref<LevelObjectBase>> activeObjects_{&memory_};
+    std::pmr::deque<eng::Ref<LevelObjectBase>> inactiveObjects_{&memory_};
 };
 
 }  // namespace vindle

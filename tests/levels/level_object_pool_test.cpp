@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <stdexcept>
+#include <vector>
 
 #include "core/item_catalogue.hpp"
 #include "engine/core/log.hpp"
@@ -11,6 +13,7 @@
 #include "levels/level_object_pool_holder.hpp"
 #include "levels/pool_root.hpp"
 #include "tests/levels/level_build_fixture.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 namespace {
 
@@ -73,6 +76,30 @@ TEST_F(LevelObjectPoolTest, GetGrowsThePoolAndReturnedInstancesAreReusedOldestFi
     EXPECT_EQ(Holder("Items_Coin").InactiveObjects().size(), 2u);
     EXPECT_EQ(&pool.Get("Coin", "Items", true), &second);
     EXPECT_EQ(&pool.Get("Coin", "Items", true), &first);
+}
+
+// Rebuilding a level: once the pool has held it, clearing it (every instance back to the pool,
+// the level emptied) allocates nothing.
+TEST_F(LevelObjectPoolTest, ClearingALevelTheWarmPoolHeldAllocatesNothing) {
+    LevelLoader::SetPoolCapacities({{"Coin", 1}, {"TrapHole", 1}});
+    LevelLoader::InitialisePool();
+    std::vector<vindle::LevelObjectData> objects = {vindle::test::Place("TargetHole", 0, 0),
+                                                    vindle::test::Place("Laser", 0, 2)};
+    for (int i = 0; i < 200; ++i)
+        objects.push_back(vindle::test::Place(i % 3 ? "Coin" : "TrapHole", 0.5f * i, 4));
+    WriteLevel(MakeLevel("Level_Warm", objects));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        std::unique_ptr<Level> level = LevelLoader::LoadLevel("Level_Warm");
+        ASSERT_EQ(level->LevelObjects().size(), objects.size());
+        vindle::test::AllocationCounter allocations;
+        LevelLoader::LevelObjectPool()->ReturnAllToPool();
+        level->ClearLevel();
+        if (round > 0) {
+            EXPECT_EQ(allocations.Count(), 0);
+        }
+        EXPECT_EQ(ActiveInstances(), 0);
+    }
 }
 
 TEST_F(LevelObjectPoolTest, AKeyWithoutAHolderIsAnArgumentErrorNamingIt) {

@@ -14,6 +14,7 @@
 
 #include "engine/platform/paths.hpp"
 #include "engine/platform/prefs.hpp"
+#include "tests/support/allocation_counter.hpp"
 
 namespace vindle::bench {
 
@@ -60,6 +61,19 @@ public:
 };
 
 /// Initialises Google Benchmark, runs what the command line selects; none for bad arguments.
+/// Runs `step` once per benchmark iteration, each a frame, counting the heap allocations made
+/// meanwhile; returns them per frame, also given as the "allocs_per_frame" counter.
+template <class Step>
+double FramesCountingAllocations(benchmark::State& state, Step&& step) {
+    vindle::test::AllocationCounter allocations;
+    for (auto _ : state)
+        step();
+    const double perFrame =
+        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = perFrame;
+    return perFrame;
+}
+
 inline std::optional<TimedReporter> RunBenchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -82,12 +82,8 @@ void BM_FrameOfAJetPackFlight(benchmark::State& state) {
         state.SkipWithError("the ball did not take the jet pack");
         return;
     }
-    vindle::test::AllocationCounter allocations;
-    for (auto _ : state)
-        run->Step();
     g_flightAllocationsPerFrame =
-        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = g_flightAllocationsPerFrame;
+        vindle::bench::FramesCountingAllocations(state, [&] { run->Step(); });
 }
 BENCHMARK(BM_FrameOfAJetPackFlight)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
@@ -114,12 +110,8 @@ void BM_FrameOfACannonSweep(benchmark::State& state) {
         state.SkipWithError("the cannon is not holding the ball while it sweeps");
         return;
     }
-    vindle::test::AllocationCounter allocations;
-    for (auto _ : state)
-        run->Step();
     g_sweepAllocationsPerFrame =
-        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = g_sweepAllocationsPerFrame;
+        vindle::bench::FramesCountingAllocations(state, [&] { run->Step(); });
 }
 BENCHMARK(BM_FrameOfACannonSweep)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

@@ -66,12 +66,8 @@ void BM_SteadyFrameOnTheBusiestLevel(benchmark::State& state) {
     // Long enough for every laser, peg, blinking thorn and bar to have run its cycles.
     for (int i = 0; i < kWarmUpFrames; ++i)
         run->Step();
-    vindle::test::AllocationCounter allocations;
-    for (auto _ : state)
-        run->Step();
     g_steadyAllocationsPerFrame =
-        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = g_steadyAllocationsPerFrame;
+        vindle::bench::FramesCountingAllocations(state, [&] { run->Step(); });
 }
 BENCHMARK(BM_SteadyFrameOnTheBusiestLevel)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
@@ -156,12 +152,7 @@ void BM_FrameWithCoinsAndKeysFlying(benchmark::State& state) {
     // One round: every kind of pickup, flight and landing has happened once.
     while (frame < static_cast<int>(stops.size()) * 12 + 60)
         step();
-    vindle::test::AllocationCounter allocations;
-    for (auto _ : state)
-        step();
-    g_flyingAllocationsPerFrame =
-        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = g_flyingAllocationsPerFrame;
+    g_flyingAllocationsPerFrame = vindle::bench::FramesCountingAllocations(state, [&] { step(); });
 }
 BENCHMARK(BM_FrameWithCoinsAndKeysFlying)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

@@ -43,12 +43,7 @@ void BM_FrameOfPlay(benchmark::State& state) {
     auto run = StartRun();
     for (int i = 0; i < kWarmUpFrames; ++i)
         run->Step();
-    vindle::test::AllocationCounter allocations;
-    for (auto _ : state)
-        run->Step();
-    g_allocationsPerFrame =
-        static_cast<double>(allocations.Count()) / static_cast<double>(state.iterations());
-    state.counters["allocs_per_frame"] = g_allocationsPerFrame;
+    g_allocationsPerFrame = vindle::bench::FramesCountingAllocations(state, [&] { run->Step(); });
     const eng::Json report = run->Report();
     state.counters["deaths"] = static_cast<double>(report.at("deaths").size());
     state.counters["board_y"] = report.at("board").at("y").get<double>();

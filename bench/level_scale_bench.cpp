@@ -10,13 +10,17 @@
 // The levels are written into a scratch copy of the resources, as the first level pack.
 
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -247,6 +251,110 @@ void BM_ReparentChildren(benchmark::State& state) {
     ChildrenLeaving(state, true);
 }
 
+// Trigger circles placed as the level's holes are, on static bodies of up to 32 each (as the
+// engine shares them), in a raw Box2D world that holds nothing else. A clear destroys every
+// fixture, a build creates it again; one of the two is timed, and a step follows each build.
+class RawTriggers {
+public:
+    explicit RawTriggers(int count) : world_(b2Vec2(0, -9.81f)) {
+        constexpr int kPerBody = 32;
+        for (int i = 0; i < count; ++i) {
+            if (i % kPerBody == 0) {
+                b2BodyDef def;
+                def.type = b2_staticBody;
+                bodies_.push_back(world_.CreateBody(&def));
+            }
+            b2CircleShape circle;
+            circle.m_radius = 0.8f;
+            circle.m_p.Set(-4.5f + 4.5f * static_cast<float>(i % 3),
+                           14.0f + 4.5f * static_cast<float>(i / 3));
+            shapes_.push_back(circle);
+        }
+        fixtures_.resize(shapes_.size(), nullptr);
+    }
+
+    [[gnu::noinline]] void Add() {
+        for (std::size_t i = 0; i < shapes_.size(); ++i) {
+            b2FixtureDef def;
+            def.shape = &shapes_[i];
+            def.isSensor = true;
+            fixtures_[i] = bodies_[i / 32]->CreateFixture(&def);
+        }
+    }
+    [[gnu::noinline]] void Remove() {
+        for (std::size_t i = 0; i < shapes_.size(); ++i)
+            bodies_[i / 32]->DestroyFixture(fixtures_[i]);
+    }
+    // A step looks for the new proxies' pairs and empties Box2D's list of moved proxies, which
+    // every destroyed proxy is searched out of: in the game a step always comes between.
+    void Step() { world_.Step(0.02f, 8, 3); }
+
+private:
+    b2World world_;
+    std::vector<b2Body*> bodies_;
+    std::vector<b2CircleShape> shapes_;
+    std::vector<b2Fixture*> fixtures_;
+};
+
+void RawTriggersInOut(benchmark::State& state, bool timeAdd) {
+    const int objects = static_cast<int>(state.range(0));
+    RawTriggers triggers(objects);
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!timeAdd) {
+            triggers.Add();
+            triggers.Step();
+        }
+        state.ResumeTiming();
+        if (timeAdd)
+            triggers.Add();
+        else
+            triggers.Remove();
+        state.PauseTiming();
+        if (timeAdd) {
+            triggers.Step();
+            triggers.Remove();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+}
+
+void BM_RawBox2DTriggersIn(benchmark::State& state) {
+    RawTriggersInOut(state, true);
+}
+
+void BM_RawBox2DTriggersOut(benchmark::State& state) {
+    RawTriggersInOut(state, false);
+}
+
+constexpr int kLoads = 1 << 16;
+
+// One load whose address comes from the load before, over a working set of range(0) KB visited
+// in a shuffled order, so neither the caches' prefetching nor overlapping loads hide a miss.
+void BM_DependentLoad(benchmark::State& state) {
+    struct alignas(64) Line {
+        const Line* next;
+    };
+    const std::size_t lines = static_cast<std::size_t>(state.range(0)) * 1024 / sizeof(Line);
+    std::vector<std::size_t> order(lines);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::shuffle(order.begin(), order.end(), std::mt19937_64(1));
+    std::vector<Line> memory(lines);
+    for (std::size_t i = 0; i < lines; ++i)
+        memory[order[i]].next = &memory[order[(i + 1) % lines]];
+    const Line* at = &memory[order[0]];
+    for (std::size_t i = 0; i < lines; ++i)
+        at = at->next;
+    for (auto _ : state) {
+        for (int i = 0; i < kLoads; ++i)
+            at = at->next;
+        benchmark::DoNotOptimize(at);
+    }
+    state.SetItemsProcessed(state.iterations() * kLoads);
+    state.counters["KB"] = static_cast<double>(state.range(0));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int objects : kSizes)
         b->Arg(objects);
@@ -257,6 +365,9 @@ BENCHMARK(BM_ClearLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TeardownLevel)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DestroyChildren)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReparentChildren)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBox2DTriggersIn)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RawBox2DTriggersOut)->Apply(Sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DependentLoad)->RangeMultiplier(4)->Range(256, 64 << 10)->Unit(benchmark::kNanosecond);
 
 class Reporter : public benchmark::ConsoleReporter {
 public:
@@ -304,7 +415,15 @@ int main(int argc, char** argv) {
     PrintPerObject("tearing down", "BM_TeardownLevel", 100);
     PrintPerObject("destroying children of one parent", "BM_DestroyChildren", 100);
     PrintPerObject("re-parenting children of one parent", "BM_ReparentChildren", 100);
+    PrintPerObject("raw Box2D: putting trigger circles in", "BM_RawBox2DTriggersIn", 100);
+    PrintPerObject("raw Box2D: taking trigger circles out", "BM_RawBox2DTriggersOut", 100);
     PrintPerObject("a frame of play", "BM_FrameOfPlay", 300);
+    if (g_ns.contains("BM_DependentLoad")) {
+        std::printf("a dependent load, by working set:");
+        for (const auto& [kilobytes, ns] : g_ns.at("BM_DependentLoad"))
+            std::printf("  %d KB: %.1f ns", kilobytes, ns / kLoads);
+        std::printf("\n");
+    }
     if (g_ns.contains("BM_FrameOfPlay") && g_ns.at("BM_FrameOfPlay").contains(10000))
         std::printf("a frame of play at 10,000 objects: %.1f us (the budget is 167 us)\n",
                     g_ns.at("BM_FrameOfPlay").at(10000) / 1e3);

@@ -78,15 +78,17 @@ private:
     template <class T>
     void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
 
-    std::string name_;
-    std::string tag_ = "Untagged";
-    int layer_ = 0;
+    // What switching a subtree on or off reads first, so that it shares a cache line with the
+    // object's life state; the names come after.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
+    std::uint8_t hookMasks_ = 0;
+    int layer_ = 0;
     Transform* transform_ = nullptr;
     Scene* scene_ = nullptr;
     std::vector<Component*> components_;
-    std::uint8_t hookMasks_ = 0;
+    std::string name_;
+    std::string tag_ = "Untagged";
 };
 
 template <class T>

@@ -133,13 +133,16 @@ private:
     /// After a re-parent: local values that give back this world pose.
     void ApplyWorldPose(const Affine& world, Quat worldRotation);
 
+    // The hierarchy first: switching a subtree on or off walks it, and it then shares a cache
+    // line with what the component itself keeps.
+    mutable bool childLeft_ = false;
+    bool gone_ = false;  // torn down: its entry in the parent's list is to be dropped
+    Transform* parent_ = nullptr;
+    mutable std::vector<Transform*> children_;
+
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_{1, 1, 1};
-    Transform* parent_ = nullptr;
-    mutable std::vector<Transform*> children_;
-    mutable bool childLeft_ = false;
-    bool gone_ = false;  // torn down: its entry in the parent's list is to be dropped
 
     // Watches on this transform, and how many watches this subtree holds: a change walks down
     // only the branches that hold some.

@@ -60,7 +60,6 @@ public:
     std::map<std::string, double> nanoseconds;
 };
 
-/// Initialises Google Benchmark, runs what the command line selects; none for bad arguments.
 /// Runs `step` once per benchmark iteration, each a frame, counting the heap allocations made
 /// meanwhile; returns them per frame, also given as the "allocs_per_frame" counter.
 template <class Step>
@@ -74,6 +73,7 @@ double FramesCountingAllocations(benchmark::State& state, Step&& step) {
     return perFrame;
 }
 
+/// Initialises Google Benchmark, runs what the command line selects; none for bad arguments.
 inline std::optional<TimedReporter> RunBenchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -256,10 +256,11 @@ void BM_ReparentChildren(benchmark::State& state) {
 // fixture, a build creates it again; one of the two is timed, and a step follows each build.
 class RawTriggers {
 public:
+    static constexpr std::size_t kPerBody = 32;
+
     explicit RawTriggers(int count) : world_(b2Vec2(0, -9.81f)) {
-        constexpr int kPerBody = 32;
         for (int i = 0; i < count; ++i) {
-            if (i % kPerBody == 0) {
+            if (static_cast<std::size_t>(i) % kPerBody == 0) {
                 b2BodyDef def;
                 def.type = b2_staticBody;
                 bodies_.push_back(world_.CreateBody(&def));
@@ -278,12 +279,12 @@ public:
             b2FixtureDef def;
             def.shape = &shapes_[i];
             def.isSensor = true;
-            fixtures_[i] = bodies_[i / 32]->CreateFixture(&def);
+            fixtures_[i] = bodies_[i / kPerBody]->CreateFixture(&def);
         }
     }
     [[gnu::noinline]] void Remove() {
         for (std::size_t i = 0; i < shapes_.size(); ++i)
-            bodies_[i / 32]->DestroyFixture(fixtures_[i]);
+            bodies_[i / kPerBody]->DestroyFixture(fixtures_[i]);
     }
     // A step looks for the new proxies' pairs and empties Box2D's list of moved proxies, which
     // every destroyed proxy is searched out of: in the game a step always comes between.

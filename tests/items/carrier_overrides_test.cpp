@@ -14,29 +14,15 @@ namespace vindle::test {
 namespace {
 
 /// An override above every carrier, holding the ball without physics until told it is done.
-class Holder final : public eng::Component, public IBallControlOverride {
+class Holder final : public eng::Component, public BallControlOverrideBase {
 public:
     bool finished = false;
 
     BallControlOptions ControlOptions() const override {
         return BallControlOptions::DisablePhysics;
     }
-    BallCollisionFlags CollisionFlags() const override { return BallCollisionFlags::Default; }
-    BallDeathOptions DeathOptions() const override { return BallDeathOptions::Default; }
-    bool IsPaused() const override { return paused_; }
-    void SetIsPaused(bool paused) override { paused_ = paused; }
-    void OnCancelInput() override {}
-    void OnPaused() override {}
-    void OnResumed() override {}
-    void StopOverride() override {}
     bool IsFinished() const override { return finished; }
     int Priority() const override { return 10; }
-    bool MovePlatformAfterFinish() const override { return false; }
-    void Tick(Ball& /*ball*/) override {}
-    void FinishOverride(Ball& /*ball*/) override {}
-
-private:
-    bool paused_ = false;
 };
 
 using CarrierOverrideTest = ItemsTest;
